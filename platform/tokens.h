@@ -21,6 +21,10 @@ struct Span {
   constexpr bool operator==(const Span&) const = default;
 };
 
+// Deepest nesting of groups, or of syntax, that any layer accepts; deeper
+// input gets an error instead of a deep recursion.
+inline constexpr size_t kMaxNestingDepth = 128;
+
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 enum class Spacing : uint8_t { Alone, Joint };
 enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
