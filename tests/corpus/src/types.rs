@@ -1,0 +1,285 @@
+//! Every type form a field can have on stable Rust.
+
+use core::marker::PhantomData;
+use std::borrow::Cow;
+use std::collections::HashMap;
+use std::fmt::Debug;
+
+use korvo_derive::{Deserialize, Serialize};
+
+const LEN: usize = 3;
+
+// Braces a const argument does not need.
+#[allow(unused_braces)]
+#[derive(Serialize, Deserialize)]
+struct Arrays<T, const N: usize> {
+    fixed: [u8; 4],
+    generic: [T; N],
+    by_const: [u8; LEN],
+    by_expr: [u8; LEN * 2 + 1],
+    by_block: [u8; { 1 + 1 }],
+    by_call: [u8; core::mem::size_of::<u64>()],
+    by_cast: [u8; 'a' as usize - 90],
+    nested: [[u16; 2]; 3],
+    empty: [u8; 0],
+    of_tuples: [(u8, char); 2],
+    of_refs: [&'static str; 1],
+}
+
+#[derive(Serialize, Deserialize)]
+struct References<'a, 'b: 'a, T: ?Sized, S> {
+    shared: &'a u8,
+    unique: &'a mut u8,
+    elided_static: &'static str,
+    slice: &'a [S],
+    mut_slice: &'a mut [u8],
+    str_slice: &'b str,
+    double: &'a &'b u8,
+    to_array: &'a [u8; 4],
+    to_unsized: &'a T,
+    to_tuple: &'a (u8, u8),
+    mut_to_mut: &'a mut &'b mut u8,
+}
+
+#[derive(Serialize, Deserialize)]
+struct RawPointers<T> {
+    const_ptr: *const u8,
+    mut_ptr: *mut T,
+    to_slice: *const [u8],
+    to_str: *mut str,
+    nested: *const *mut u8,
+    to_dyn: *const dyn Debug,
+}
+
+#[derive(Serialize, Deserialize)]
+struct Tuples<A, B> {
+    unit: (),
+    single: (A,),
+    pair: (A, B),
+    trailing: (A, B,),
+    nested: ((), ((u8,),), (A, (B, ()))),
+    unit_in_generic: Option<()>,
+}
+
+#[derive(Serialize, Deserialize)]
+struct Tuple0((), (u8,), (u8, u16));
+
+// Parentheses that rustc needs, and some it does not.
+#[allow(unused_parens)]
+#[derive(Serialize, Deserialize)]
+struct Parens<'a> {
+    needed: &'a (dyn Fn() + Sync),
+    needed_ptr: *const (dyn Debug + Send),
+    plain: (u8),
+    nested: ((u16)),
+    in_generic: Vec<(u8)>,
+    around_tuple: ((u8, u8)),
+}
+
+#[derive(Serialize, Deserialize)]
+struct FnPointers {
+    nothing: fn(),
+    simple: fn(u8) -> u8,
+    named: fn(x: u8, y: u16) -> bool,
+    underscore: fn(_: u8),
+    trailing: fn(u8, u16,),
+    unsafe_fn: unsafe fn(*const u8),
+    extern_c: extern "C" fn(i32) -> i32,
+    variadic: unsafe extern "C" fn(i32, ...),
+    variadic_ret: unsafe extern "C" fn(*const u8, ...) -> i32,
+    extern_system: extern "system" fn(),
+    higher_ranked: for<'a> fn(&'a str) -> &'a str,
+    elided: fn(&str) -> &str,
+    diverging: fn() -> !,
+    returns_fn: fn(u8) -> fn(u8) -> u8,
+    takes_fn: fn(fn(u8)),
+    returns_tuple: fn() -> (u8, u8),
+    returns_unit: fn() -> (),
+    optional: Option<fn(u8)>,
+    with_generic: fn(Vec<u8>) -> HashMap<String, u8>,
+}
+
+#[derive(Serialize, Deserialize)]
+struct TraitObjects<'a> {
+    closure: Box<dyn Fn(&str) -> u8 + Send + 'static>,
+    closure_mut: Box<dyn FnMut(u8) + 'a>,
+    closure_once: Box<dyn FnOnce() -> String>,
+    higher_ranked: Box<dyn for<'x> Fn(&'x u8) -> &'x u8>,
+    with_binding: Box<dyn Iterator<Item = u8>>,
+    with_lifetime_binding: Box<dyn Iterator<Item = &'a str> + 'a>,
+    full_path: Box<dyn std::error::Error + Send + Sync>,
+    leading_colon: Box<dyn ::core::fmt::Debug>,
+    by_ref: &'a dyn Debug,
+    by_mut_ref: &'a mut (dyn Debug + 'a),
+    nested: Box<dyn Fn() -> Box<dyn Fn() -> u8>>,
+    in_vec: Vec<Box<dyn Fn(u8, u8) -> (u8, u8)>>,
+    unit_return: Box<dyn Fn() -> ()>,
+}
+
+pub trait Trait {
+    type Assoc;
+}
+
+impl Trait for u8 {
+    type Assoc = u16;
+}
+
+#[derive(Serialize, Deserialize)]
+struct QualifiedPaths<T: Iterator, U>
+where
+    U: Trait,
+{
+    item: <T as Iterator>::Item,
+    concrete: <u8 as Trait>::Assoc,
+    std_op: <u8 as core::ops::Add>::Output,
+    full_trait_path: <T as ::core::iter::Iterator>::Item,
+    shorthand: U::Assoc,
+    in_vec: Vec<<U as Trait>::Assoc>,
+    vec_assoc: <Vec<u8> as IntoIterator>::IntoIter,
+    nested: <<Vec<u8> as IntoIterator>::IntoIter as Iterator>::Item,
+    generic_trait: <u8 as core::convert::TryFrom<u16>>::Error,
+}
+
+#[derive(Serialize, Deserialize)]
+struct Paths {
+    leading: ::std::vec::Vec<u8>,
+    long: std::collections::HashMap<String, Vec<Option<u8>>>,
+    deep_closers: Vec<Vec<Vec<u8>>>,
+    map_of_maps: HashMap<String, HashMap<u8, Vec<(u8, Option<String>)>>>,
+    from_crate: crate::types::Tuples<u8, u8>,
+    from_self: self::Tuple0,
+    turbofish: Option::<u8>,
+    cow_str: Cow<'static, str>,
+    cow_bytes: Cow<'static, [u8]>,
+    boxed_slice: Box<[u8]>,
+    boxed_str: Box<str>,
+    result: Result<(), String>,
+    fn_in_generic: Vec<fn() -> u8>,
+    paren_sugar: Box<dyn Fn(u8) -> Option<u8>>,
+    phantom_fn: PhantomData<fn() -> u8>,
+    phantom_fn_args: PhantomData<fn(u8, &str) -> Vec<u8>>,
+}
+
+#[derive(Serialize, Deserialize)]
+struct Primitives {
+    a: bool,
+    b: char,
+    c: i8,
+    d: i16,
+    e: i32,
+    f: i64,
+    g: i128,
+    h: isize,
+    i: u8,
+    j: u16,
+    k: u32,
+    l: u64,
+    m: u128,
+    n: usize,
+    o: f32,
+    p: f64,
+    q: String,
+}
+
+macro_rules! byte {
+    () => {
+        u8
+    };
+}
+
+macro_rules! pair_of {
+    ($t:ty) => {
+        ($t, $t)
+    };
+}
+
+macro_rules! text_ref {
+    ($lt:lifetime) => {
+        &$lt str
+    };
+}
+
+#[derive(Serialize, Deserialize)]
+struct MacroTypes<'a> {
+    parens: byte!(),
+    brackets: byte![],
+    braces: byte! {},
+    in_generic: Vec<byte!()>,
+    with_arg: pair_of!(u16),
+    with_path_arg: pair_of!(std::string::String),
+    nested: pair_of!(byte!()),
+    full_path: crate::types::byte_path!(),
+    lifetime_inside: text_ref!('a),
+    in_array: [byte!(); 2],
+    in_ref: &'a byte!(),
+}
+
+macro_rules! byte_path_impl {
+    () => {
+        u8
+    };
+}
+pub(crate) use byte_path_impl as byte_path;
+
+#[derive(Serialize, Deserialize)]
+struct SelfInLength {
+    bytes: [u8; Self::LEN],
+}
+
+impl SelfInLength {
+    const LEN: usize = 2;
+}
+
+// Token runs that look like operators: `>>`, `>>>`, `<<`, `->`, `::<`.
+#[derive(Serialize, Deserialize)]
+struct OperatorLikeRuns {
+    closers: Option<Vec<Vec<u8>>>,
+    shift_in_length: [u8; 1 << 2],
+    shift_right: Vec<[u8; 8 >> 1]>,
+    arrow_in_generic: Vec<fn() -> Vec<u8>>,
+    turbofish_lifetime: Cow::<'static, str>,
+    comparison_in_length: [u8; (3 > 2) as usize],
+}
+
+#[allow(unused_parens)]
+#[derive(Serialize, Deserialize)]
+struct MoreTraitObjects<'a> {
+    lifetime_first: Box<dyn 'static + Debug>,
+    parenthesized_trait: Box<dyn (Debug) + Send>,
+    any: ::std::boxed::Box<dyn ::core::any::Any>,
+    fn_with_attrs: fn(#[cfg(any())] u8, #[allow(unused)] u16),
+    hr_unsafe_extern: for<'x> unsafe extern "C" fn(&'x u8),
+    c_unwind: extern "C-unwind" fn(),
+    higher_ranked_two: for<'x, 'y> fn(&'x u8, &'y u8) -> &'x u8,
+    by_ref_static: &'a (dyn Fn(u8) -> u8 + 'static),
+}
+
+#[derive(Serialize, Deserialize)]
+struct QualifiedOnUnusual {
+    slice: <[u8] as ToOwned>::Owned,
+    str_owned: <str as ToOwned>::Owned,
+    tuple: <(u8, u8) as Trait2>::Assoc,
+    reference: <&'static str as Trait2>::Assoc,
+    array: <[u8; 2] as Trait2>::Assoc,
+}
+
+pub trait Trait2 {
+    type Assoc;
+}
+
+impl<T: ?Sized> Trait2 for T {
+    type Assoc = u8;
+}
+
+#[derive(Serialize, Deserialize)]
+struct NonAscii {
+    größe: u8,
+    naïve: String,
+    名前: String,
+}
+
+#[derive(Serialize, Deserialize)]
+enum Ünïcödé {
+    Café,
+    Größe(u8),
+}
