@@ -2,6 +2,7 @@
 
 #include "platform/internal_error.h"
 #include "platform/literal.h"
+#include "platform/syntax.h"
 
 namespace korvo::internals {
 
@@ -9,6 +10,10 @@ Name Name::from(const TokenTree& ident) {
   if (!ident.is_ident())
     internal_error("internal error: a name from a token that is no identifier");
   return Name{ident.text(), ident.span()};
+}
+
+Name Name::from(const SyntaxToken& ident) {
+  return from(ident.tree);
 }
 
 void emit_tokens(TokenStream& out, const Name& name) {
@@ -19,6 +24,11 @@ TokenTree unraw(const TokenTree& ident) {
   if (!ident.is_ident()) internal_error("internal error: unraw of a token that is no identifier");
   // The token keeps its text without `r#`; dropping the flag is all it takes.
   return TokenTree::ident(ident.text(), ident.span(), /*raw=*/false);
+}
+
+// A fresh identifier: invisible-group marks of the original stay behind.
+SyntaxToken unraw(const SyntaxToken& ident) {
+  return SyntaxToken(unraw(ident.tree));
 }
 
 MultiName MultiName::from_attrs(Name source, std::optional<Name> serialize,

@@ -12,6 +12,11 @@
 
 #include "platform/tokens.h"
 
+namespace korvo {
+struct StringLiteralSyntax;
+struct SyntaxToken;
+}  // namespace korvo
+
 namespace korvo::internals {
 
 // Equal and ordered by text alone, byte by byte; the span takes no part.
@@ -22,6 +27,7 @@ struct Name {
   // An identifier's text at its span. Throws InternalError for a tree that is
   // no identifier.
   static Name from(const TokenTree& ident);
+  static Name from(const SyntaxToken& ident);
 
   // The display text.
   const std::string& to_string() const { return value; }
@@ -38,6 +44,7 @@ void emit_tokens(TokenStream& out, const Name& name);
 // The identifier without its `r#`, at its own span. Throws InternalError for a
 // tree that is no identifier.
 TokenTree unraw(const TokenTree& ident);
+SyntaxToken unraw(const SyntaxToken& ident);
 
 // An attribute slot of one name (`get` gives the value it holds, if any) and
 // one of many names (`get` gives them all in the order given).

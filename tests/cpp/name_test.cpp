@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/syntax.h"
 #include "src/internals/ctxt.h"
 
 namespace korvo::internals {
@@ -76,6 +77,20 @@ TEST(NameTest, RawIdentifierGivesItsBareText) {
   emit_tokens(out, name);
   EXPECT_EQ(out.to_string(), "\"match\"");
   EXPECT_EQ(out[0].span().id, 6u);
+}
+
+TEST(NameTest, SyntaxIdentifierGivesItsBareText) {
+  // As a field name read from `$name:ident` inside an invisible group.
+  SyntaxToken field = SyntaxToken::ident("type", Span{7}, /*raw=*/true);
+  field.marks.push_back(NoneMark{NoneMark::Kind::Open, false});
+  SyntaxToken bare = unraw(field);
+  EXPECT_TRUE(bare.is_keyword("type"));
+  EXPECT_EQ(bare.span().id, 7u);
+  EXPECT_TRUE(bare.marks.empty());
+
+  Name name = Name::from(bare);
+  EXPECT_EQ(name.value, "type");
+  EXPECT_EQ(name.span.id, 7u);
 }
 
 TEST(NameTest, NonIdentifierIsInternalError) {
