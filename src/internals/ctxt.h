@@ -4,9 +4,10 @@
 // Lifecycle: a context is open until `check` takes its records, and checked
 // afterwards. Leaving a context unchecked is a bug of the system. The
 // destructor cannot report it (it must never throw, and nothing may unwind
-// across the C ABI), so the test lives in `finish`, which `with_ctxt` runs when
-// the body returns normally. When the body throws, `finish` is skipped and the
-// exception in flight stays the one reported.
+// across the C ABI), so the test lives in `finish`. The only way to get a
+// context is `with_ctxt`, which runs `finish` when its body returns normally;
+// when the body throws, `finish` is skipped and the exception in flight stays
+// the one reported.
 #pragma once
 
 #include <concepts>
@@ -37,9 +38,13 @@ std::string message_text(const M& message) {
   }
 }
 
+class Ctxt;
+
+template <class F>
+auto with_ctxt(F&& body) -> std::invoke_result_t<F, Ctxt&>;
+
 class Ctxt {
  public:
-  Ctxt() = default;
   // Holders keep a `const Ctxt&`; a context never moves while they exist.
   Ctxt(const Ctxt&) = delete;
   Ctxt& operator=(const Ctxt&) = delete;
@@ -80,6 +85,10 @@ class Ctxt {
   void finish() const;
 
  private:
+  template <class F>
+  friend auto with_ctxt(F&& body) -> std::invoke_result_t<F, Ctxt&>;
+
+  Ctxt() = default;
   void ensure_open() const;
 
   // Present until `check` takes it; appended to through const references.
@@ -92,11 +101,12 @@ class Ctxt {
 template <class F>
 auto with_ctxt(F&& body) -> std::invoke_result_t<F, Ctxt&> {
   Ctxt cx;
-  if constexpr (std::is_void_v<std::invoke_result_t<F, Ctxt&>>) {
+  using R = std::invoke_result_t<F, Ctxt&>;
+  if constexpr (std::is_void_v<R>) {
     std::forward<F>(body)(cx);
     cx.finish();
   } else {
-    auto result = std::forward<F>(body)(cx);
+    R result = std::forward<F>(body)(cx);
     cx.finish();
     return result;
   }

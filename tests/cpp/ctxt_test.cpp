@@ -54,20 +54,36 @@ std::string internal_error_of(void (*f)()) {
   return "(nothing thrown)";
 }
 
+// Records through `record`, then checks: what the expansions do.
+template <class Record>
+std::optional<SpannedError> recorded(Record record) {
+  return with_ctxt([&](Ctxt& cx) {
+    record(cx);
+    return std::move(cx).check();
+  });
+}
+
 TEST(CtxtTest, NothingRecordedChecksCleanAndFinishesSilently) {
-  Ctxt cx;
-  EXPECT_FALSE(cx.checked());
-  EXPECT_FALSE(std::move(cx).check().has_value());
-  EXPECT_TRUE(cx.checked());
-  EXPECT_NO_THROW(cx.finish());
+  bool was_open = false;
+  bool now_checked = false;
+  std::optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
+    was_open = !cx.checked();
+    std::optional<SpannedError> e = std::move(cx).check();
+    now_checked = cx.checked();
+    cx.finish();
+    return e;
+  });
+  EXPECT_FALSE(error.has_value());
+  EXPECT_TRUE(was_open);
+  EXPECT_TRUE(now_checked);
 }
 
 TEST(CtxtTest, RecordsKeepOrderAndSpans) {
-  Ctxt cx;
-  cx.error_spanned_by(ident_at("a", 1), "A");
-  cx.error_spanned_by(Node{{2, 3, 4}}, std::string("B"));
-  cx.error_spanned_by(TokenTree::ident("c", Span{5}), std::string_view("C"));
-  std::optional<SpannedError> error = std::move(cx).check();
+  std::optional<SpannedError> error = recorded([](const Ctxt& cx) {
+    cx.error_spanned_by(ident_at("a", 1), "A");
+    cx.error_spanned_by(Node{{2, 3, 4}}, std::string("B"));
+    cx.error_spanned_by(TokenTree::ident("c", Span{5}), std::string_view("C"));
+  });
   ASSERT_TRUE(error.has_value());
   expect_messages(*error, {{"A", 1, 1}, {"B", 2, 4}, {"C", 5, 5}});
 
@@ -80,44 +96,51 @@ TEST(CtxtTest, RecordsKeepOrderAndSpans) {
 }
 
 TEST(CtxtTest, ElementWithoutTokensStandsAtCallSite) {
-  Ctxt cx;
-  cx.error_spanned_by(TokenStream(), "empty stream");
-  cx.error_spanned_by(Node{}, Rendered{});
-  expect_messages(*std::move(cx).check(), {{"empty stream", 0, 0}, {"rendered", 0, 0}});
+  std::optional<SpannedError> error = recorded([](const Ctxt& cx) {
+    cx.error_spanned_by(TokenStream(), "empty stream");
+    cx.error_spanned_by(Node{}, Rendered{});
+  });
+  ASSERT_TRUE(error.has_value());
+  expect_messages(*error, {{"empty stream", 0, 0}, {"rendered", 0, 0}});
 }
 
 TEST(CtxtTest, ParseErrorKeepsItsMessagesAmongTheOthers) {
   SpannedError parsed(Span{7}, Span{9}, "expected `,`");
   parsed.absorb(SpannedError(Span{10}, "second parser message"));
 
-  Ctxt cx;
-  cx.error_spanned_by(ident_at("a", 1), "before");
-  cx.parse_error(parsed);
-  cx.error_spanned_by(ident_at("b", 2), "after");
-  expect_messages(*std::move(cx).check(), {{"before", 1, 1},
-                                           {"expected `,`", 7, 9},
-                                           {"second parser message", 10, 10},
-                                           {"after", 2, 2}});
+  std::optional<SpannedError> error = recorded([&](const Ctxt& cx) {
+    cx.error_spanned_by(ident_at("a", 1), "before");
+    cx.parse_error(parsed);
+    cx.error_spanned_by(ident_at("b", 2), "after");
+  });
+  ASSERT_TRUE(error.has_value());
+  expect_messages(*error, {{"before", 1, 1},
+                           {"expected `,`", 7, 9},
+                           {"second parser message", 10, 10},
+                           {"after", 2, 2}});
 }
 
 TEST(CtxtTest, UseAfterCheckIsInternalError) {
   EXPECT_EQ(internal_error_of([] {
-              Ctxt cx;
-              (void)std::move(cx).check();
-              cx.error_spanned_by(ident_at("a", 1), "late");
+              with_ctxt([](Ctxt& cx) {
+                (void)std::move(cx).check();
+                cx.error_spanned_by(ident_at("a", 1), "late");
+              });
             }),
             "internal error: error recorded after the context was checked");
   EXPECT_EQ(internal_error_of([] {
-              Ctxt cx;
-              (void)std::move(cx).check();
-              cx.parse_error(SpannedError(Span{1}, "late"));
+              with_ctxt([](Ctxt& cx) {
+                (void)std::move(cx).check();
+                cx.parse_error(SpannedError(Span{1}, "late"));
+              });
             }),
             "internal error: error recorded after the context was checked");
   EXPECT_EQ(internal_error_of([] {
-              Ctxt cx;
-              cx.error_spanned_by(ident_at("a", 1), "once");
-              (void)std::move(cx).check();
-              (void)std::move(cx).check();
+              with_ctxt([](Ctxt& cx) {
+                cx.error_spanned_by(ident_at("a", 1), "once");
+                (void)std::move(cx).check();
+                (void)std::move(cx).check();
+              });
             }),
             "internal error: context checked twice");
 }
@@ -128,29 +151,25 @@ TEST(CtxtTest, UncheckedContextEndsTheCall) {
                 [] { with_ctxt([](Ctxt& cx) { cx.error_spanned_by(ident_at("a", 1), "lost"); }); }),
             "forgot to check for errors");
   EXPECT_EQ(internal_error_of([] {
-              Ctxt cx;
-              cx.finish();
+              with_ctxt([](Ctxt& cx) -> int {
+                cx.error_spanned_by(ident_at("a", 1), "lost");
+                return 1;
+              });
             }),
             "forgot to check for errors");
-}
-
-TEST(CtxtTest, CheckedContextPassesThroughWithCtxt) {
-  std::optional<SpannedError> result = with_ctxt([](Ctxt& cx) {
-    cx.error_spanned_by(ident_at("a", 3), "kept");
-    return std::move(cx).check();
-  });
-  ASSERT_TRUE(result.has_value());
-  expect_messages(*result, {{"kept", 3, 3}});
+  EXPECT_EQ(internal_error_of([] { with_ctxt([](Ctxt& cx) { cx.finish(); }); }),
+            "forgot to check for errors");
 }
 
 TEST(CtxtTest, ExceptionInFlightIsNotMasked) {
   // The body fails before it checks: its own failure is what arrives.
-  try {
-    with_ctxt([](Ctxt&) -> int { internal_error("the first failure"); });
-    FAIL() << "nothing thrown";
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), "the first failure");
-  }
+  EXPECT_EQ(internal_error_of([] {
+              with_ctxt([](Ctxt& cx) -> int {
+                cx.error_spanned_by(ident_at("a", 1), "recorded");
+                internal_error("the first failure");
+              });
+            }),
+            "the first failure");
 
   // `finish` run by a destructor during unwinding stays silent.
   struct Probe {
@@ -166,9 +185,11 @@ TEST(CtxtTest, ExceptionInFlightIsNotMasked) {
   };
   bool threw = false;
   try {
-    Ctxt cx;
-    Probe probe{cx, threw};
-    throw std::runtime_error("unwinding");
+    with_ctxt([&](Ctxt& cx) {
+      Probe probe{cx, threw};
+      throw std::runtime_error("unwinding");
+    });
+    ADD_FAILURE() << "nothing thrown";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "unwinding");
   }
