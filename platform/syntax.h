@@ -776,8 +776,8 @@ class ParseCursor {
   bool peek_punct(char ch) const;                // first character only
   bool peek_op(std::string_view op) const;       // exactly this glued operator
   // The glued operator at the cursor (`::`, `>>=`, `+`), or "" if no punct.
-  std::string_view peek_op_text() const;
-  bool peek_lifetime() const;  // `'` then an identifier
+  std::string_view peek_op_text(size_t n = 0) const;  // of the n-th token ahead
+  bool peek_lifetime() const;                         // `'` then an identifier
   bool peek_literal() const;
   // A group with this delimiter; for None, one standing at the cursor.
   bool peek_group(Delimiter d) const;
@@ -848,6 +848,7 @@ class ParseCursor {
   // Every token consumed from now on (trees at this cursor's level, groups
   // whole) is also appended to `log`; null stops it. Rewinding truncates it.
   void set_log(std::vector<SyntaxToken>* log) { log_ = log; }
+  std::vector<SyntaxToken>* log() const { return log_; }
 
  private:
   struct Frame {
@@ -855,12 +856,12 @@ class ParseCursor {
     size_t pos;
     bool invisible;  // a None group entered by looking through it
   };
-  friend struct ParseCursorAccess;
 
   void finish_consume(SyntaxToken& tok);
 
   std::vector<Frame> frames_;
   Span end_span_;
+  char end_char_ = 0;  // the closing delimiter at end_span_, when known
   Span prev_span_;
   bool consumed_any_ = false;
   size_t depth_ = 0;

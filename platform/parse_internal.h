@@ -1,0 +1,42 @@
+// Helpers the syntax parsers share; not part of the platform's interface.
+#pragma once
+
+#include <optional>
+
+#include "platform/syntax.h"
+
+// Evaluates a Result; on error returns the error from the enclosing function,
+// else binds `var` to the value.
+#define KORVO_TRY(var, expr)                                 \
+  auto var##_result = (expr);                                \
+  if (!var##_result) return std::move(var##_result).error(); \
+  auto& var = *var##_result
+
+namespace korvo::parse_detail {
+
+// Keywords that never name a path segment (`self`, `Self`, `super`, `crate`
+// do, and so do the weak and edition-dependent keywords).
+bool is_reserved_word(const TokenTree& t);
+// An identifier that can begin a path segment in type or expression style.
+bool is_segment_ident(const TokenTree& t);
+
+bool can_begin_type(const ParseCursor& c);
+bool can_begin_bound(const ParseCursor& c);
+
+Result<BoundLifetimes> parse_bound_lifetimes(ParseCursor& c);
+// `-> T`, or nothing.
+Result<std::optional<ReturnType>> parse_return_type(ParseCursor& c);
+// At `<` (a preceding `::` already read into `colon2`).
+Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToken> colon2);
+// `<T as Trait>::rest` at `<`, the rest read in `style`.
+Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style);
+// Parses the whole cursor with `parse`, then requires the end.
+template <class F>
+auto parse_all(ParseCursor& c, F parse) -> decltype(parse(c)) {
+  auto r = parse(c);
+  if (!r) return r;
+  if (auto err = c.expect_end()) return std::move(*err);
+  return r;
+}
+
+}  // namespace korvo::parse_detail

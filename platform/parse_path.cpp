@@ -1,0 +1,449 @@
+// Lifetimes, paths, generic arguments and bounds.
+#include <array>
+
+#include "platform/parse_internal.h"
+
+namespace korvo {
+
+namespace parse_detail {
+
+namespace {
+
+constexpr std::array<std::string_view, 43> kReserved = {
+    "as",     "break",    "const", "continue", "else",     "enum",    "extern", "false", "fn",
+    "for",    "if",       "impl",  "in",       "let",      "loop",    "match",  "mod",   "move",
+    "mut",    "pub",      "ref",   "return",   "static",   "struct",  "trait",  "true",  "type",
+    "unsafe", "use",      "where", "while",    "abstract", "become",  "box",    "do",    "final",
+    "macro",  "override", "priv",  "typeof",   "unsized",  "virtual", "yield",
+};
+
+}  // namespace
+
+bool is_reserved_word(const TokenTree& t) {
+  if (!t.is_ident() || t.raw()) return false;
+  for (std::string_view kw : kReserved)
+    if (t.text() == kw) return true;
+  return false;
+}
+
+bool is_segment_ident(const TokenTree& t) {
+  return t.is_ident() && !is_reserved_word(t) && !t.is_ident("_");
+}
+
+bool can_begin_bound(const ParseCursor& c) {
+  const TokenTree* t = c.peek();
+  if (!t) return false;
+  if (c.peek_lifetime() || t->is_group(Delimiter::Parenthesis)) return true;
+  if (t->is_punct()) {
+    std::string_view op = c.peek_op_text();
+    return op == "?" || op == "~" || op == "!" || op == "::";
+  }
+  if (t->is_ident("for") || t->is_ident("const") || t->is_ident("async")) return true;
+  if (t->is_ident("use")) {
+    const TokenTree* n = c.peek(1);
+    return n && n->is_punct('<');
+  }
+  return is_segment_ident(*t);
+}
+
+Result<BoundLifetimes> parse_bound_lifetimes(ParseCursor& c) {
+  BoundLifetimes out;
+  KORVO_TRY(for_token, c.expect_keyword("for"));
+  out.for_token = std::move(for_token);
+  KORVO_TRY(lt, c.expect_punct('<'));
+  out.lt = std::move(lt);
+  while (!c.peek_punct('>')) {
+    KORVO_TRY(lifetime, parse_lifetime(c));
+    out.lifetimes.elements.push_back(std::move(lifetime));
+    if (c.peek_punct('>')) break;
+    if (!c.peek_op(",")) return c.error_expected("`,` or `>`");
+    out.lifetimes.separators.push_back(c.advance());
+  }
+  out.gt = c.advance();
+  return out;
+}
+
+Result<std::optional<ReturnType>> parse_return_type(ParseCursor& c) {
+  auto arrow = c.eat_op("->");
+  if (!arrow) return std::optional<ReturnType>{};
+  KORVO_TRY(ty, parse_type(c, false));
+  ReturnType out;
+  out.arrow = std::move(*arrow);
+  out.ty = std::move(ty);
+  return std::optional<ReturnType>(std::move(out));
+}
+
+namespace {
+
+bool is_const_start(const ParseCursor& c) {
+  const TokenTree* t = c.peek();
+  if (!t) return false;
+  if (t->is_literal() || t->is_group(Delimiter::Brace)) return true;
+  if (t->is_ident("true") || t->is_ident("false")) return true;
+  if (c.peek_op("-")) {
+    const TokenTree* n = c.peek(1);
+    return n && n->is_literal();
+  }
+  return false;
+}
+
+// A const argument: a literal, `-literal`, a block, `true`/`false`.
+ConstArgument parse_const_tokens(ParseCursor& c) {
+  ConstArgument out;
+  if (c.peek_op("-")) out.tokens.push_back(c.advance());
+  out.tokens.push_back(c.advance());
+  return out;
+}
+
+Result<GenericArgument> parse_assoc(ParseCursor& c, SyntaxToken ident,
+                                    std::optional<AngleBracketedArgs> generics) {
+  if (c.peek_op(":")) {
+    Constraint out;
+    out.ident = std::move(ident);
+    out.generics = std::move(generics);
+    out.colon = c.advance();
+    KORVO_TRY(bounds, parse_bounds(c, true));
+    out.bounds = std::move(bounds);
+    return GenericArgument{std::move(out)};
+  }
+  SyntaxToken eq = c.advance();
+  if (is_const_start(c)) {
+    AssocConst out;
+    out.ident = std::move(ident);
+    out.generics = std::move(generics);
+    out.eq = std::move(eq);
+    out.value = parse_const_tokens(c);
+    return GenericArgument{std::move(out)};
+  }
+  KORVO_TRY(ty, parse_type(c, true));
+  AssocType out;
+  out.ident = std::move(ident);
+  out.generics = std::move(generics);
+  out.eq = std::move(eq);
+  out.ty = std::move(ty);
+  return GenericArgument{std::move(out)};
+}
+
+bool at_assoc_operator(const ParseCursor& c) {
+  return c.peek_op("=") || c.peek_op(":");
+}
+
+Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
+  if (c.peek_lifetime()) {
+    KORVO_TRY(lt, parse_lifetime(c));
+    return GenericArgument{std::move(lt)};
+  }
+  if (is_const_start(c)) return GenericArgument{parse_const_tokens(c)};
+  const TokenTree* t = c.peek();
+  if (t && t->is_ident() && !c.peek_group(Delimiter::None)) {
+    std::string_view next = c.peek_op_text(1);
+    if (next == "=" || next == ":") {
+      SyntaxToken ident = c.advance();
+      return parse_assoc(c, std::move(ident), std::nullopt);
+    }
+    const TokenTree* n = c.peek(1);
+    if (n && n->is_punct('<')) {
+      // `Item<'a> = T` or just a type such as `Vec<T>`.
+      auto cp = c.checkpoint();
+      SyntaxToken ident = c.advance();
+      auto generics = parse_angle_args(c, std::nullopt);
+      if (generics && at_assoc_operator(c))
+        return parse_assoc(c, std::move(ident), std::move(*generics));
+      c.rewind(cp);
+    }
+  }
+  if (c.peek_group(Delimiter::None)) {
+    // A `$t:ty` or a `$e:expr` fragment: a type if it reads as one.
+    auto cp = c.checkpoint();
+    auto ty = parse_type(c, true);
+    if (ty && (c.at_end() || c.peek_op(",") || c.peek_punct('>')))
+      return GenericArgument{Box<TypeSyntax>(std::move(*ty))};
+    c.rewind(cp);
+    ConstArgument out;
+    out.tokens.push_back(c.advance_tree());
+    return GenericArgument{std::move(out)};
+  }
+  KORVO_TRY(ty, parse_type(c, true));
+  return GenericArgument{Box<TypeSyntax>(std::move(ty))};
+}
+
+}  // namespace
+
+Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToken> colon2) {
+  ParseCursor::NestingGuard guard(c);
+  if (!guard.ok()) return guard.error();
+  AngleBracketedArgs out;
+  out.colon2 = std::move(colon2);
+  KORVO_TRY(lt, c.expect_punct('<'));
+  out.lt = std::move(lt);
+  while (!c.peek_punct('>')) {
+    KORVO_TRY(arg, parse_generic_argument(c));
+    out.args.elements.push_back(std::move(arg));
+    if (c.peek_punct('>')) break;
+    if (!c.peek_op(",")) return c.error_expected("`,` or `>`");
+    out.args.separators.push_back(c.advance());
+  }
+  out.gt = c.advance();
+  return out;
+}
+
+namespace {
+
+Result<ParenthesizedArgs> parse_parenthesized_args(ParseCursor& c) {
+  ParenthesizedArgs out;
+  KORVO_TRY(e, c.expect_group(Delimiter::Parenthesis));
+  out.paren = std::move(e.group);
+  ParseCursor& in = e.inner;
+  while (!in.at_end()) {
+    KORVO_TRY(ty, parse_type(in, true));
+    out.inputs.elements.push_back(std::move(ty));
+    if (in.at_end()) break;
+    if (!in.peek_op(",")) return in.error_expected("`,`");
+    out.inputs.separators.push_back(in.advance());
+  }
+  out.paren.inner = in.take_trailing_marks();
+  KORVO_TRY(output, parse_return_type(c));
+  out.output = std::move(output);
+  return out;
+}
+
+bool peek_turbofish(const ParseCursor& c) {
+  if (!c.peek_op("::")) return false;
+  const TokenTree* t = c.peek(2);
+  return t && t->is_punct('<');
+}
+
+Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
+  const TokenTree* t = c.peek();
+  bool ok = t && (style == PathStyle::Mod ? t->is_ident() : is_segment_ident(*t));
+  if (!ok) return c.error_expected("identifier");
+  PathSegment seg;
+  seg.ident = c.advance();
+  if (style == PathStyle::Mod) return seg;
+  if (peek_turbofish(c)) {
+    OpToken colon2 = *c.eat_op("::");
+    KORVO_TRY(args, parse_angle_args(c, std::move(colon2)));
+    seg.arguments = std::move(args);
+  } else if (style == PathStyle::Type && c.peek_punct('<')) {
+    KORVO_TRY(args, parse_angle_args(c, std::nullopt));
+    seg.arguments = std::move(args);
+  } else if (style == PathStyle::Type && c.peek_group(Delimiter::Parenthesis)) {
+    KORVO_TRY(args, parse_parenthesized_args(c));
+    seg.arguments = std::move(args);
+  }
+  return seg;
+}
+
+// More `:: segment`s after the path's last segment.
+std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path) {
+  while (c.peek_op("::")) {
+    path.segments.separators.push_back(*c.eat_op("::"));
+    auto seg = parse_segment(c, style);
+    if (!seg) return std::move(seg).error();
+    path.segments.elements.push_back(std::move(*seg));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style) {
+  QSelf q;
+  KORVO_TRY(lt, c.expect_punct('<'));
+  q.lt = std::move(lt);
+  KORVO_TRY(ty, parse_type(c, true));
+  q.ty = std::move(ty);
+  PathSyntax path;
+  if (auto as = c.eat_keyword("as")) {
+    q.as_token = std::move(*as);
+    KORVO_TRY(trait, parse_path(c, PathStyle::Type));
+    path = std::move(trait);
+    q.position = path.segments.size();
+  }
+  KORVO_TRY(gt, c.expect_punct('>'));
+  q.gt = std::move(gt);
+  KORVO_TRY(colon, c.expect_op("::"));
+  if (q.position > 0)
+    path.segments.separators.push_back(std::move(colon));
+  else
+    path.leading_colon = std::move(colon);
+  KORVO_TRY(seg, parse_segment(c, style));
+  path.segments.elements.push_back(std::move(seg));
+  if (auto err = continue_path(c, style, path)) return std::move(*err);
+  PathTypeSyntax out;
+  out.qself = std::move(q);
+  out.path = std::move(path);
+  return out;
+}
+
+}  // namespace parse_detail
+
+using namespace parse_detail;
+
+Result<LifetimeSyntax> parse_lifetime(ParseCursor& c) {
+  if (!c.peek_lifetime()) return c.error_expected("lifetime");
+  LifetimeSyntax out;
+  out.apostrophe = c.advance();
+  out.ident = c.advance();
+  return out;
+}
+
+Result<PathSyntax> parse_path(ParseCursor& c, PathStyle style) {
+  PathSyntax path;
+  path.leading_colon = c.eat_op("::");
+  KORVO_TRY(seg, parse_segment(c, style));
+  path.segments.elements.push_back(std::move(seg));
+  if (auto err = continue_path(c, style, path)) return std::move(*err);
+  return path;
+}
+
+Result<PathTypeSyntax> parse_path_type(ParseCursor& c) {
+  if (c.peek_punct('<')) return parse_qualified_path(c, PathStyle::Type);
+  KORVO_TRY(path, parse_path(c, PathStyle::Type));
+  PathTypeSyntax out;
+  out.path = std::move(path);
+  return out;
+}
+
+Result<ExpressionPathSyntax> parse_expression_path(ParseCursor& c) {
+  ExpressionPathSyntax out;
+  if (c.peek_punct('<')) {
+    KORVO_TRY(q, parse_qualified_path(c, PathStyle::Expr));
+    out.qself = std::move(q.qself);
+    out.path = std::move(q.path);
+    return out;
+  }
+  KORVO_TRY(path, parse_path(c, PathStyle::Expr));
+  out.path = std::move(path);
+  return out;
+}
+
+Result<AngleBracketedArgs> parse_angle_bracketed_args(ParseCursor& c) {
+  return parse_angle_args(c, c.eat_op("::"));
+}
+
+namespace {
+
+bool is_modifier_start(const ParseCursor& c) {
+  std::string_view op = c.peek_op_text();
+  return op == "?" || op == "~" || op == "!" || c.peek_keyword("const") || c.peek_keyword("async");
+}
+
+// `?`, `!`, `~const`, `const`, `async`.
+Result<std::vector<SyntaxToken>> parse_modifiers(ParseCursor& c) {
+  std::vector<SyntaxToken> out;
+  while (is_modifier_start(c)) {
+    bool tilde = c.peek_punct('~');
+    out.push_back(c.advance());
+    if (tilde) {
+      KORVO_TRY(kw, c.expect_keyword("const"));
+      out.push_back(std::move(kw));
+    }
+  }
+  return out;
+}
+
+Result<TraitBound> parse_trait_bound_body(ParseCursor& c) {
+  TraitBound out;
+  KORVO_TRY(before, parse_modifiers(c));
+  if (c.peek_keyword("for")) {
+    KORVO_TRY(lifetimes, parse_bound_lifetimes(c));
+    out.lifetimes = std::move(lifetimes);
+    if (!before.empty()) {
+      out.modifiers = std::move(before);
+      out.modifiers_first = true;
+    } else {
+      KORVO_TRY(after, parse_modifiers(c));
+      out.modifiers = std::move(after);
+    }
+  } else {
+    out.modifiers = std::move(before);
+  }
+  KORVO_TRY(path, parse_path(c, PathStyle::Type));
+  out.path = std::move(path);
+  return out;
+}
+
+// `use<'a, T>`.
+Result<VerbatimBound> parse_use_bound(ParseCursor& c) {
+  VerbatimBound out;
+  out.tokens.push_back(c.advance());
+  KORVO_TRY(lt, c.expect_punct('<'));
+  out.tokens.push_back(std::move(lt));
+  while (!c.peek_punct('>')) {
+    if (c.peek_lifetime()) {
+      out.tokens.push_back(c.advance());
+      out.tokens.push_back(c.advance());
+    } else if (c.peek_ident()) {
+      out.tokens.push_back(c.advance());
+    } else {
+      return c.error_expected("lifetime or type parameter");
+    }
+    if (c.peek_punct('>')) break;
+    if (!c.peek_op(",")) return c.error_expected("`,` or `>`");
+    out.tokens.push_back(c.advance());
+  }
+  out.tokens.push_back(c.advance());
+  return out;
+}
+
+}  // namespace
+
+Result<TypeParamBound> parse_bound(ParseCursor& c) {
+  ParseCursor::NestingGuard guard(c);
+  if (!guard.ok()) return guard.error();
+  if (c.peek_lifetime()) {
+    KORVO_TRY(lt, parse_lifetime(c));
+    return TypeParamBound{std::move(lt)};
+  }
+  if (c.peek_keyword("use")) {
+    const TokenTree* n = c.peek(1);
+    if (n && n->is_punct('<')) {
+      KORVO_TRY(v, parse_use_bound(c));
+      return TypeParamBound{std::move(v)};
+    }
+  }
+  if (c.peek_group(Delimiter::Parenthesis)) {
+    auto e = *c.enter_group(Delimiter::Parenthesis);
+    KORVO_TRY(body, parse_trait_bound_body(e.inner));
+    if (auto err = e.inner.expect_end()) return std::move(*err);
+    body.paren = std::move(e.group);
+    return TypeParamBound{std::move(body)};
+  }
+  if (!can_begin_bound(c)) return c.error_expected("bound");
+  KORVO_TRY(body, parse_trait_bound_body(c));
+  return TypeParamBound{std::move(body)};
+}
+
+Result<BoundList> parse_bounds(ParseCursor& c, bool allow_plus) {
+  BoundList out;
+  while (can_begin_bound(c)) {
+    KORVO_TRY(b, parse_bound(c));
+    out.elements.push_back(std::move(b));
+    if (!allow_plus || !c.peek_op("+")) break;
+    out.separators.push_back(c.advance());
+  }
+  return out;
+}
+
+Result<PathSyntax> parse_path(const TokenStream& tokens, PathStyle style) {
+  ParseCursor c(tokens);
+  return parse_all(c, [style](ParseCursor& c) { return parse_path(c, style); });
+}
+
+Result<PathTypeSyntax> parse_path_type(const TokenStream& tokens) {
+  ParseCursor c(tokens);
+  return parse_all(c, [](ParseCursor& c) { return parse_path_type(c); });
+}
+
+Result<ExpressionPathSyntax> parse_expression_path(const TokenStream& tokens) {
+  ParseCursor c(tokens);
+  return parse_all(c, [](ParseCursor& c) { return parse_expression_path(c); });
+}
+
+Result<LifetimeSyntax> parse_lifetime(const TokenStream& tokens) {
+  ParseCursor c(tokens);
+  return parse_all(c, [](ParseCursor& c) { return parse_lifetime(c); });
+}
+
+}  // namespace korvo
