@@ -1,0 +1,131 @@
+// Helpers for the tests of generation support: items parsed from source text
+// with byte-range spans, and token-for-token comparison of generated output
+// with the Rust source it should equal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/lexer.h"
+#include "platform/syntax.h"
+#include "platform/tokens.h"
+
+namespace korvo::gen_testing {
+
+struct Parsed {
+  std::string source;
+  SourceMap map;
+  TokenStream tokens;
+  ItemSyntax item;
+
+  // The source text a span covers; "" for the call site.
+  std::string text_at(Span span) const {
+    auto [begin, end] = map.range(span);
+    if (span.is_call_site()) return "";
+    return source.substr(begin, end - begin);
+  }
+};
+
+// Null (and a test failure) when the source does not lex or parse.
+inline std::unique_ptr<Parsed> parse(std::string_view source) {
+  auto p = std::make_unique<Parsed>();
+  p->source = std::string(source);
+  Result<TokenStream> tokens = lex(p->source, p->map);
+  if (!tokens) {
+    ADD_FAILURE() << "lex failed: " << tokens.error().text() << "\n  in: " << source;
+    return nullptr;
+  }
+  p->tokens = *tokens;
+  Result<ItemSyntax> item = parse_item(p->tokens);
+  if (!item) {
+    ADD_FAILURE() << "parse failed: " << item.error().text() << "\n  in: " << source;
+    return nullptr;
+  }
+  p->item = std::move(*item);
+  return p;
+}
+
+// Source text lexed with every token at the call site.
+inline TokenStream lex_call_site(std::string_view source) {
+  Result<TokenStream> tokens = lex(source, Span{});
+  if (!tokens) {
+    ADD_FAILURE() << "lex failed: " << tokens.error().text() << "\n  in: " << source;
+    return {};
+  }
+  return *tokens;
+}
+
+// Trees equal in kind, text and delimiter at every depth. Spacing is left
+// out: the compiler reads `>` `>` alike whether joint or not.
+inline bool same_trees(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const TokenTree& x = a[i];
+    const TokenTree& y = b[i];
+    if (x.kind() != y.kind()) return false;
+    switch (x.kind()) {
+      case TokenKind::Ident:
+        if (x.text() != y.text() || x.raw() != y.raw()) return false;
+        break;
+      case TokenKind::Punct:
+        if (x.ch() != y.ch()) return false;
+        break;
+      case TokenKind::Literal:
+        if (x.text() != y.text()) return false;
+        break;
+      case TokenKind::Group:
+        if (x.delimiter() != y.delimiter() || !same_trees(x.stream(), y.stream())) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+// Shows invisible groups, which to_string() leaves out.
+inline std::string show(const TokenStream& s) {
+  std::string out;
+  for (const TokenTree& t : s) {
+    if (!out.empty()) out += ' ';
+    if (t.is_group() && t.delimiter() == Delimiter::None) {
+      out += "«" + show(t.stream()) + "»";
+    } else if (t.is_group()) {
+      const char* d = t.delimiter() == Delimiter::Parenthesis ? "()"
+                      : t.delimiter() == Delimiter::Brace     ? "{}"
+                                                              : "[]";
+      out += d[0];
+      out += show(t.stream());
+      out += d[1];
+    } else {
+      out += t.to_string();
+    }
+  }
+  return out;
+}
+
+inline ::testing::AssertionResult SameTokens(const TokenStream& actual, std::string_view expected) {
+  TokenStream want = lex_call_site(expected);
+  if (same_trees(actual, want)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "\n  actual:   " << show(actual) << "\n  expected: " << show(want);
+}
+
+// Every tree at every depth, depth first, a group before its contents.
+inline void flatten_into(const TokenStream& s, std::vector<TokenTree>& out) {
+  for (const TokenTree& t : s) {
+    out.push_back(t);
+    if (t.is_group()) flatten_into(t.stream(), out);
+  }
+}
+inline std::vector<TokenTree> flatten(const TokenStream& s) {
+  std::vector<TokenTree> out;
+  flatten_into(s, out);
+  return out;
+}
+
+}  // namespace korvo::gen_testing
