@@ -1,0 +1,94 @@
+#include "platform/contents.h"
+
+#include "platform/lexer.h"
+#include "platform/literal.h"
+#include "platform/meta.h"
+
+namespace korvo {
+
+namespace {
+
+std::optional<LiteralInfo> string_info(const SyntaxToken& token) {
+  if (!token.tree.is_literal()) return std::nullopt;
+  std::optional<LiteralInfo> info = analyze_literal(token.text());
+  if (!info || (info->kind != LiteralKind::Str && info->kind != LiteralKind::RawStr))
+    return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+std::optional<StringLiteralSyntax> as_string_literal(const SyntaxToken& token) {
+  if (!string_info(token)) return std::nullopt;
+  return StringLiteralSyntax{token};
+}
+
+std::string string_value(const StringLiteralSyntax& lit) {
+  std::optional<LiteralInfo> info = string_info(lit.token);
+  return info ? std::move(info->value) : std::string();
+}
+
+std::string suffix_text(const StringLiteralSyntax& lit) {
+  std::optional<LiteralInfo> info = string_info(lit.token);
+  return info ? std::move(info->suffix) : std::string();
+}
+
+namespace contents_detail {
+
+Result<TokenStream> lex_text(const StringLiteralSyntax& lit) {
+  std::optional<LiteralInfo> info = string_info(lit.token);
+  if (!info) return SpannedError(lit.span(), "expected a string literal");
+  return lex(info->value, lit.span());
+}
+
+std::optional<SpannedError> finish(const StringLiteralSyntax& lit, const ParseCursor& c) {
+  if (std::optional<SpannedError> err = c.expect_end()) return err;
+  std::string suffix = suffix_text(lit);
+  if (!suffix.empty())
+    return SpannedError(lit.span(), "unexpected suffix `" + suffix + "` on string literal");
+  return std::nullopt;
+}
+
+}  // namespace contents_detail
+
+template <>
+Result<TypeSyntax> parse_contents<TypeSyntax>(const StringLiteralSyntax& lit) {
+  return parse_contents_with(lit, [](ParseCursor& c) { return parse_type(c); });
+}
+
+template <>
+Result<PathSyntax> parse_contents<PathSyntax>(const StringLiteralSyntax& lit) {
+  return parse_contents_with(lit, [](ParseCursor& c) { return parse_path(c, PathStyle::Type); });
+}
+
+template <>
+Result<ExpressionPathSyntax> parse_contents<ExpressionPathSyntax>(const StringLiteralSyntax& lit) {
+  return parse_contents_with(lit, [](ParseCursor& c) { return parse_expression_path(c); });
+}
+
+Result<std::vector<PredicateSyntax>> parse_where_predicates(ParseCursor& c) {
+  std::vector<PredicateSyntax> out;
+  while (!c.at_end()) {
+    Result<PredicateSyntax> predicate = parse_predicate(c);
+    if (!predicate) return std::move(predicate).error();
+    out.push_back(std::move(*predicate));
+    if (c.at_end()) break;
+    if (!c.eat_punct(',')) return c.error_expected("`,`");
+  }
+  return out;
+}
+
+std::optional<SpannedError> parse_lifetime_sum(ParseCursor& c,
+                                               FunctionRef<void(LifetimeSyntax)> each) {
+  while (!c.at_end()) {
+    Result<LifetimeSyntax> lifetime = parse_next<LifetimeSyntax>(c);
+    if (!lifetime) return std::move(lifetime).error();
+    each(std::move(*lifetime));
+    if (c.at_end()) break;
+    Result<PlusToken> plus = parse_next<PlusToken>(c);
+    if (!plus) return std::move(plus).error();
+  }
+  return std::nullopt;
+}
+
+}  // namespace korvo
