@@ -15,16 +15,14 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/function_ref.h"
+#include "platform/meta.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/internals/case.h"
 #include "src/internals/ctxt.h"
 #include "src/internals/name.h"
 #include "src/internals/symbol.h"
-
-namespace korvo {
-struct MetaItemCursor;
-}  // namespace korvo
 
 namespace korvo::internals::attr {
 
@@ -275,6 +273,12 @@ Result<std::set<LifetimeSyntax>> parse_lit_into_lifetimes(const Ctxt& cx, MetaIt
 // word is recorded at its literal, once in the `=` form.
 Status read_rename_rules(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
                          Attr<RenameRule>& ser, Attr<RenameRule>& de);
+
+// Walks the keys of every `#[korvo(...)]` in `attrs`, in order; other
+// attributes and `#[korvo()]` are passed over. An error from `handler` or from
+// the walk ends that one attribute and is recorded with Ctxt::parse_error.
+void for_each_korvo_key(const Ctxt& cx, const std::vector<AttributeSyntax>& attrs,
+                        FunctionRef<Status(MetaItemCursor&)> handler);
 
 // The text of an unknown key for its message: the tokens with every blank
 // removed (`crate::x`).
