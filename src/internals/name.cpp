@@ -1,5 +1,6 @@
 #include "src/internals/name.h"
 
+#include "platform/contents.h"
 #include "platform/internal_error.h"
 #include "platform/literal.h"
 #include "platform/syntax.h"
@@ -14,6 +15,10 @@ Name Name::from(const TokenTree& ident) {
 
 Name Name::from(const SyntaxToken& ident) {
   return from(ident.tree);
+}
+
+Name Name::from(const StringLiteralSyntax& literal) {
+  return Name{string_value(literal), literal.span()};
 }
 
 void emit_tokens(TokenStream& out, const Name& name) {

@@ -28,6 +28,8 @@ struct Name {
   // no identifier.
   static Name from(const TokenTree& ident);
   static Name from(const SyntaxToken& ident);
+  // A string literal's value (escapes resolved) at its span.
+  static Name from(const StringLiteralSyntax& literal);
 
   // The display text.
   const std::string& to_string() const { return value; }

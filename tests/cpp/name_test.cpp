@@ -93,6 +93,21 @@ TEST(NameTest, SyntaxIdentifierGivesItsBareText) {
   EXPECT_EQ(name.span.id, 7u);
 }
 
+TEST(NameTest, StringLiteralGivesItsValue) {
+  struct Case {
+    std::string literal;
+    std::string value;
+  };
+  for (const Case& c : std::vector<Case>{{"\"b\"", "b"},
+                                         {"\"a\\\"b\\n\\u{e9}\"", "a\"b\né"},
+                                         {"r#\"x\\n\"#", "x\\n"},
+                                         {"\"s\"suffix", "s"}}) {
+    Name name = Name::from(StringLiteralSyntax{SyntaxToken::literal(c.literal, Span{5})});
+    EXPECT_EQ(name.value, c.value) << c.literal;
+    EXPECT_EQ(name.span.id, 5u);
+  }
+}
+
 TEST(NameTest, NonIdentifierIsInternalError) {
   EXPECT_THROW(Name::from(TokenTree::literal("\"a\"", Span{1})), InternalError);
   EXPECT_THROW(unraw(TokenTree::punct(',')), InternalError);
