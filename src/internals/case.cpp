@@ -1,8 +1,8 @@
 #include "src/internals/case.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/unicode.h"
 #include "src/internals/uppercase_table.h"
 
 namespace korvo::internals {
@@ -34,45 +34,18 @@ std::string underscores_to_dashes(std::string s) {
   return s;
 }
 
-// Length of the character starting at `i`, storing its code point in `c`.
-// A byte that starts no well-formed sequence counts as one character that is
-// no letter, so any text converts without loss.
-size_t decode_utf8(std::string_view s, size_t i, char32_t& c) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  c = kNotAChar;
-  if (b0 < 0x80) {
-    c = b0;
-    return 1;
-  }
-  size_t len;
-  char32_t cp;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return 1;
-  }
-  if (s.size() - i < len) return 1;
-  for (size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 1;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
-  c = cp;
-  return len;
-}
-
 std::string variant_to_snake_case(std::string_view variant) {
   std::string out;
   out.reserve(variant.size() + variant.size() / 2);
   for (size_t i = 0; i < variant.size();) {
-    char32_t c;
-    const size_t len = decode_utf8(variant, i, c);
+    // Bytes that are not UTF-8 are no letters: copied, never preceded by `_`.
+    char32_t c = kNotAChar;
+    size_t bad = 1;
+    size_t len = decode_utf8(variant, i, &c, &bad);
+    if (len == 0) {
+      len = bad;
+      c = kNotAChar;
+    }
     if (i > 0 && is_uppercase(c)) out.push_back('_');
     if (len == 1) {
       out.push_back(ascii_lower(variant[i]));
@@ -104,45 +77,6 @@ std::string field_to_pascal_case(std::string_view field) {
   return out;
 }
 
-// Rust's `{:?}` of a str for the texts the error message quotes.
-// TODO: use debug_str from platform/unicode.h once it exists; this covers
-// ASCII escapes only and passes every other character through.
-std::string debug_quoted(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 }  // namespace
 
 bool is_uppercase(char32_t c) {
@@ -162,10 +96,10 @@ RenameRuleResult RenameRule::from_str(std::string_view text) {
 
 std::string ParseError::to_string() const {
   std::string out =
-      "unknown rename rule `rename_all = " + debug_quoted(unknown) + "`, expected one of ";
+      "unknown rename rule `rename_all = " + debug_str(unknown) + "`, expected one of ";
   for (size_t i = 0; i < RENAME_RULES.size(); ++i) {
     if (i > 0) out += ", ";
-    out += debug_quoted(RENAME_RULES[i].word);
+    out += debug_str(RENAME_RULES[i].word);
   }
   return out;
 }

@@ -155,6 +155,10 @@ TEST(RenameRuleTest, ParseErrorMessage) {
   EXPECT_EQ(ParseError{"x\ny\t"}.to_string(),
             "unknown rename rule `rename_all = \"x\\ny\\t\"" + tail);
   EXPECT_EQ(ParseError{""}.to_string(), "unknown rename rule `rename_all = \"\"" + tail);
+  // Rust's `{:?}`: printable non-ASCII stays, invisible and combining
+  // characters are written as code points.
+  EXPECT_EQ(ParseError{"é\u200B\u0301"}.to_string(),
+            "unknown rename rule `rename_all = \"é\\u{200b}\\u{301}\"" + tail);
 }
 
 TEST(RenameRuleTest, Or) {
