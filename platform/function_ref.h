@@ -12,13 +12,17 @@ namespace korvo {
 template <class Signature>
 class FunctionRef;
 
+// Something FunctionRef<R(Args...)> can refer to: an object (not a function,
+// and not another FunctionRef) callable with Args and giving R.
+template <class F, class Ref, class R, class... Args>
+concept FunctionRefTarget =
+    !std::is_same_v<std::remove_cvref_t<F>, Ref> && std::is_object_v<std::remove_reference_t<F>> &&
+    std::is_invocable_r_v<R, F&, Args...>;
+
 template <class R, class... Args>
 class FunctionRef<R(Args...)> {
  public:
-  template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
-             std::is_object_v<std::remove_reference_t<F>> &&
-             std::is_invocable_r_v<R, F&, Args...>)
+  template <FunctionRefTarget<FunctionRef, R, Args...> F>
   FunctionRef(F&& f)  // NOLINT: implicit by design
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
         call_([](void* object, Args... args) -> R {

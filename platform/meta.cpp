@@ -6,7 +6,9 @@ namespace korvo {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "`" + std::string(text) + "`"; }
+std::string quoted(std::string_view text) {
+  return "`" + std::string(text) + "`";
+}
 
 std::string delimiter_text(Delimiter d) {
   switch (d) {
@@ -86,7 +88,9 @@ bool ExpectedSet::peek_keyword(std::string_view kw) {
   return c_->peek_keyword(kw);
 }
 
-SpannedError ExpectedSet::error() const { return c_->error_expected(join_alternatives(asked_)); }
+SpannedError ExpectedSet::error() const {
+  return c_->error_expected(join_alternatives(asked_));
+}
 
 Result<ParseCursor*> MetaItemCursor::take_value() {
   Result<SyntaxToken> eq = input_->expect_punct('=');

@@ -91,8 +91,9 @@ Result<VisibilitySyntax> parse_visibility(ParseCursor& c) {
   // parenthesis is what follows the visibility, e.g. the tuple type of
   // `struct S(pub (u8, u8));`.
   if (!c.peek_group(Delimiter::Parenthesis)) return vis;
-  const TokenTree& group = *c.peek();
-  ParseCursor in(group.stream(), group.span_close());
+  ParseCursor::Checkpoint before = c.checkpoint();
+  ParseCursor::Entered entered = *c.enter_group(Delimiter::Parenthesis);
+  ParseCursor& in = entered.inner;
   if (is_restriction_keyword(in.peek()) && in.peek(1) == nullptr) {
     const TokenTree& kw = *in.peek();
     vis.kind = kw.is_ident("crate")  ? VisibilityKind::Crate
@@ -104,8 +105,11 @@ Result<VisibilitySyntax> parse_visibility(ParseCursor& c) {
     if (!in.at_end()) return in.error_unexpected();
     vis.kind = VisibilityKind::Restricted;
   } else {
+    c.rewind(before);
     return vis;
   }
+  // The group is kept whole, as one token.
+  c.rewind(before);
   vis.tokens.push_back(c.advance());
   return vis;
 }
@@ -161,7 +165,8 @@ Result<VariantSyntax> parse_variant(ParseCursor& c) {
   Result<std::vector<AttributeSyntax>> attrs = parse_outer_attributes(c);
   if (!attrs) return std::move(attrs).error();
   variant.attrs = std::move(*attrs);
-  if (c.peek_keyword("pub")) return SpannedError(c.peek_span(), "a variant cannot have a visibility");
+  if (c.peek_keyword("pub"))
+    return SpannedError(c.peek_span(), "a variant cannot have a visibility");
   Result<SyntaxToken> ident = c.expect_ident("variant name");
   if (!ident) return std::move(ident).error();
   variant.ident = std::move(*ident);

@@ -19,7 +19,9 @@ void print(Printer& p, const AttributeSyntax& x) {
   p.close(x.bracket);
 }
 
-void print(Printer& p, const VisibilitySyntax& x) { p.tokens(x.tokens); }
+void print(Printer& p, const VisibilitySyntax& x) {
+  p.tokens(x.tokens);
+}
 
 void print(Printer& p, const FieldSyntax& x) {
   for (const AttributeSyntax& a : x.attrs) print(p, a);
@@ -74,14 +76,30 @@ void print(Printer& p, const ItemSyntax& x) {
   }
 }
 
-void print(Printer& p, const StringLiteralSyntax& x) { p.token(x.token); }
+void print(Printer& p, const StringLiteralSyntax& x) {
+  p.token(x.token);
+}
 
-void emit_tokens(TokenStream& out, const AttributeSyntax& x) { emit_via_printer(out, x); }
-void emit_tokens(TokenStream& out, const VisibilitySyntax& x) { emit_via_printer(out, x); }
-void emit_tokens(TokenStream& out, const FieldSyntax& x) { emit_via_printer(out, x); }
-void emit_tokens(TokenStream& out, const FieldListSyntax& x) { emit_via_printer(out, x); }
-void emit_tokens(TokenStream& out, const VariantSyntax& x) { emit_via_printer(out, x); }
-void emit_tokens(TokenStream& out, const ItemSyntax& x) { emit_via_printer(out, x); }
-void emit_tokens(TokenStream& out, const StringLiteralSyntax& x) { emit_via_printer(out, x); }
+void emit_tokens(TokenStream& out, const AttributeSyntax& x) {
+  emit_via_printer(out, x);
+}
+void emit_tokens(TokenStream& out, const VisibilitySyntax& x) {
+  emit_via_printer(out, x);
+}
+void emit_tokens(TokenStream& out, const FieldSyntax& x) {
+  emit_via_printer(out, x);
+}
+void emit_tokens(TokenStream& out, const FieldListSyntax& x) {
+  emit_via_printer(out, x);
+}
+void emit_tokens(TokenStream& out, const VariantSyntax& x) {
+  emit_via_printer(out, x);
+}
+void emit_tokens(TokenStream& out, const ItemSyntax& x) {
+  emit_via_printer(out, x);
+}
+void emit_tokens(TokenStream& out, const StringLiteralSyntax& x) {
+  emit_via_printer(out, x);
+}
 
 }  // namespace korvo

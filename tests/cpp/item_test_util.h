@@ -77,9 +77,9 @@ inline std::string describe(const TokenTree& t) {
 inline ::testing::AssertionResult same_tokens(const TokenStream& want, const TokenStream& got,
                                               const std::string& where = "") {
   if (want.size() != got.size())
-    return ::testing::AssertionFailure() << where << ": " << want.size() << " trees expected, got "
-                                         << got.size() << "\n  want: " << want.to_string()
-                                         << "\n  got:  " << got.to_string();
+    return ::testing::AssertionFailure()
+           << where << ": " << want.size() << " trees expected, got " << got.size()
+           << "\n  want: " << want.to_string() << "\n  got:  " << got.to_string();
   for (size_t i = 0; i < want.size(); ++i) {
     const TokenTree& a = want[i];
     const TokenTree& b = got[i];
@@ -103,9 +103,8 @@ inline ::testing::AssertionResult same_tokens(const TokenStream& want, const Tok
       }
     }
     if (!same)
-      return ::testing::AssertionFailure()
-             << at << ": differs from `" << describe(b) << "` (span " << a.span().id << " vs "
-             << b.span().id << ")";
+      return ::testing::AssertionFailure() << at << ": differs from `" << describe(b) << "` (span "
+                                           << a.span().id << " vs " << b.span().id << ")";
     if (a.is_group()) {
       auto inner = same_tokens(a.stream(), b.stream(), at);
       if (!inner) return inner;
