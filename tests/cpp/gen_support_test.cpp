@@ -5,6 +5,7 @@
 
 #include "platform/template.h"
 #include "src/de.h"
+#include "src/deprecated.h"
 #include "src/dummy.h"
 #include "src/fragment.h"
 #include "src/internals/respan.h"
@@ -239,6 +240,45 @@ TEST(Ungroup, LooksThroughInvisibleGroupsOnly) {
   Result<TypeSyntax> paren = parse_type(lex_call_site("(u8)"));
   ASSERT_TRUE(paren.ok());
   EXPECT_TRUE(internals::ungroup(*paren).is<TypeParen>());
+}
+
+TEST(AllowDeprecated, DecidedByItemAndVariantAttributes) {
+  struct Case {
+    const char* item;
+    bool allow;
+  } cases[] = {
+      {"#[allow(deprecated)] struct S;", true},
+      {"enum E { A, #[deprecated] B }", true},
+      {"#[deprecated(note = \"...\")] struct S;", true},
+      {"#[deprecated = \"...\"] struct S;", true},
+      {"#[deprecated] union U { a: u8 }", true},
+      {"#[allow(unused, deprecated)] struct S;", true},
+      {"#[allow(deprecated, unused = 1)] struct S;", true},
+      {"#[doc = \"x\"] #[allow(dead_code)] #[allow(deprecated,)] struct S;", true},
+      {"enum E { #[allow(unused, deprecated)] A }", true},
+      {"struct S;", false},
+      {"struct S { #[deprecated] a: u8 }", false},
+      {"enum E { A(#[deprecated] u8) }", false},
+      {"#[allow(unused = 1, deprecated)] struct S;", false},
+      {"#[allow(unused(x), deprecated)] struct S;", false},
+      {"#[allow(clippy::deprecated)] struct S;", false},
+      {"#[clippy::deprecated] struct S;", false},
+      {"#[cfg_attr(all(), deprecated)] struct S;", false},
+      {"#[allow] struct S;", false},
+      {"#[allow = \"deprecated\"] struct S;", false},
+      {"#[allow()] struct S;", false},
+      {"#[allow[deprecated]] struct S;", false},
+  };
+  for (const Case& c : cases) {
+    auto p = gen_testing::parse(c.item);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(deprecated::should_allow_deprecated(p->item), c.allow) << c.item;
+    std::optional<TokenStream> attr = deprecated::allow_deprecated(p->item);
+    ASSERT_EQ(attr.has_value(), c.allow) << c.item;
+    if (attr) {
+      EXPECT_TRUE(SameTokens(*attr, "#[allow(deprecated)]"));
+    }
+  }
 }
 
 }  // namespace
