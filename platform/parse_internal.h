@@ -28,6 +28,11 @@ Result<BoundLifetimes> parse_bound_lifetimes(ParseCursor& c);
 Result<std::optional<ReturnType>> parse_return_type(ParseCursor& c);
 // At `<` (a preceding `::` already read into `colon2`).
 Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToken> colon2);
+// More `:: segment`s after the path's last segment.
+std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path);
+// After a type path: a macro (`m!(..)`), a bare trait object (`A + B`, when
+// `allow_plus`), or the path type itself.
+Result<TypeSyntax> finish_path_type(ParseCursor& c, PathTypeSyntax path, bool allow_plus);
 // `<T as Trait>::rest` at `<`, the rest read in `style`.
 Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style);
 // Parses the whole cursor with `parse`, then requires the end.

@@ -133,25 +133,6 @@ Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
     KORVO_TRY(lt, parse_lifetime(c));
     return GenericArgument{std::move(lt)};
   }
-  if (is_const_start(c)) return GenericArgument{parse_const_tokens(c)};
-  const TokenTree* t = c.peek();
-  if (t && t->is_ident() && !c.peek_group(Delimiter::None)) {
-    std::string_view next = c.peek_op_text(1);
-    if (next == "=" || next == ":") {
-      SyntaxToken ident = c.advance();
-      return parse_assoc(c, std::move(ident), std::nullopt);
-    }
-    const TokenTree* n = c.peek(1);
-    if (n && n->is_punct('<')) {
-      // `Item<'a> = T` or just a type such as `Vec<T>`.
-      auto cp = c.checkpoint();
-      SyntaxToken ident = c.advance();
-      auto generics = parse_angle_args(c, std::nullopt);
-      if (generics && at_assoc_operator(c))
-        return parse_assoc(c, std::move(ident), std::move(*generics));
-      c.rewind(cp);
-    }
-  }
   if (c.peek_group(Delimiter::None)) {
     // A `$t:ty` or a `$e:expr` fragment: a type if it reads as one.
     auto cp = c.checkpoint();
@@ -162,6 +143,31 @@ Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
     ConstArgument out;
     out.tokens.push_back(c.advance_tree());
     return GenericArgument{std::move(out)};
+  }
+  if (is_const_start(c)) return GenericArgument{parse_const_tokens(c)};
+  const TokenTree* t = c.peek();
+  if (t && t->is_ident()) {
+    std::string_view next = c.peek_op_text(1);
+    if (next == "=" || next == ":") {
+      SyntaxToken ident = c.advance();
+      return parse_assoc(c, std::move(ident), std::nullopt);
+    }
+    const TokenTree* n = c.peek(1);
+    if (n && n->is_punct('<') && is_segment_ident(*t)) {
+      // `Item<'a> = T`, or a type such as `Vec<T>` that goes on from here
+      // (read once: re-reading would cost time exponential in the nesting).
+      SyntaxToken ident = c.advance();
+      KORVO_TRY(generics, parse_angle_args(c, std::nullopt));
+      if (at_assoc_operator(c)) return parse_assoc(c, std::move(ident), std::move(generics));
+      PathSyntax path;
+      PathSegment first;
+      first.ident = std::move(ident);
+      first.arguments = std::move(generics);
+      path.segments.elements.push_back(std::move(first));
+      if (auto err = continue_path(c, PathStyle::Type, path)) return std::move(*err);
+      KORVO_TRY(ty, finish_path_type(c, PathTypeSyntax{std::nullopt, std::move(path)}, true));
+      return GenericArgument{Box<TypeSyntax>(std::move(ty))};
+    }
   }
   KORVO_TRY(ty, parse_type(c, true));
   return GenericArgument{Box<TypeSyntax>(std::move(ty))};
@@ -234,6 +240,8 @@ Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
   return seg;
 }
 
+}  // namespace
+
 // More `:: segment`s after the path's last segment.
 std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path) {
   while (c.peek_op("::")) {
@@ -244,8 +252,6 @@ std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathS
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style) {
   QSelf q;

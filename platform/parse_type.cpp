@@ -171,8 +171,11 @@ Result<BoundList> parse_object_bounds(ParseCursor& c, bool allow_plus) {
   return parse_bounds(c, allow_plus);
 }
 
-Result<TypeSyntax> parse_path_or_object(ParseCursor& c, bool allow_plus) {
-  KORVO_TRY(pt, parse_path_type(c));
+}  // namespace
+
+namespace parse_detail {
+
+Result<TypeSyntax> finish_path_type(ParseCursor& c, PathTypeSyntax pt, bool allow_plus) {
   if (!pt.qself && c.peek_op("!")) {
     const TokenTree* g = c.peek(1);
     if (g && g->is_group() && !g->is_group(Delimiter::None)) {
@@ -196,6 +199,15 @@ Result<TypeSyntax> parse_path_or_object(ParseCursor& c, bool allow_plus) {
     return TypeSyntax{std::move(out)};
   }
   return TypeSyntax{std::move(pt)};
+}
+
+}  // namespace parse_detail
+
+namespace {
+
+Result<TypeSyntax> parse_path_or_object(ParseCursor& c, bool allow_plus) {
+  KORVO_TRY(pt, parse_path_type(c));
+  return finish_path_type(c, std::move(pt), allow_plus);
 }
 
 Result<TypeSyntax> parse_type_inner(ParseCursor& c, bool allow_plus) {

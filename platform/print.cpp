@@ -540,8 +540,13 @@ void emit_tokens(TokenStream& out, const WhereSyntax& x) {
 
 void emit_tokens(TokenStream& out, const GenericsSyntax& x) {
   if (x.params.empty()) return;
+  // Fresh brackets at the written ones' spans: the written `<` may be joint
+  // to an attribute's `#` that is not printed here.
+  auto bracket = [](const std::optional<SyntaxToken>& t, char ch) {
+    return SyntaxToken::punct(ch, Spacing::Alone, t ? t->span() : Span{});
+  };
   Printer p(out);
-  p.token(or_default(x.lt, SyntaxToken::punct('<')));
+  p.token(bracket(x.lt, '<'));
   bool first = true;
   auto emit_param = [&](const ParamSyntax& param) {
     if (!first) p.token(SyntaxToken::punct(','));
@@ -552,7 +557,7 @@ void emit_tokens(TokenStream& out, const GenericsSyntax& x) {
     if (param.lifetime()) emit_param(param);
   for (const ParamSyntax& param : x.params.elements)
     if (!param.lifetime()) emit_param(param);
-  p.token(or_default(x.gt, SyntaxToken::punct('>')));
+  p.token(bracket(x.gt, '>'));
   p.finish();
 }
 
