@@ -5,6 +5,9 @@
 // string, text that does not parse, a duplicate) is recorded in the Ctxt and
 // the reader gives its fallback. A syntax error of the attribute itself is
 // returned; the caller passes it on, which ends the walk over that attribute.
+//
+// Nothing here throws except the InternalError of recording into a Ctxt that
+// was already checked.
 #pragma once
 
 #include <cstdint>

@@ -80,6 +80,8 @@ TEST(ContainerAttrTest, WalkAndUnknownKeys) {
       // The span starts at the first identifier, not at the leading `::`.
       {"#[korvo(::rename = \"y\")] struct S;",
        {{"unknown korvo container attribute `::rename`", {"rename"}}}},
+      {"#[korvo(r#rename = \"y\")] struct S;",
+       {{"unknown korvo container attribute `r#rename`", {"r#rename"}}}},
       {"#[korvo(non_exhaustive)] struct S;",
        {{"unknown korvo container attribute `non_exhaustive`", {"non_exhaustive"}}}},
       // Keys of variants and fields are unknown here.
