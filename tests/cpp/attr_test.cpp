@@ -11,7 +11,6 @@
 #include "platform/contents.h"
 #include "platform/meta.h"
 #include "platform/syntax.h"
-#include "platform/template.h"
 #include "src/internals/ctxt.h"
 #include "src/internals/symbol.h"
 #include "tests/cpp/attr_test_util.h"
@@ -101,10 +100,15 @@ TEST(SymbolTest, MatchesExactlyOneIdentifier) {
 // ---------------------------------------------------------------------------
 // Slots
 
-TokenStream key_at(uint32_t span) {
-  TokenStream s;
-  s.push(TokenTree::ident("k", Span{span}));
-  return s;
+// A key that prints as one identifier at a span of its own.
+struct Key {
+  uint32_t span;
+};
+void emit_tokens(TokenStream& out, const Key& key) {
+  out.push(TokenTree::ident("k", Span{key.span}));
+}
+Key key_at(uint32_t span) {
+  return Key{span};
 }
 
 struct Message {
