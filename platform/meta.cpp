@@ -118,6 +118,10 @@ std::optional<SpannedError> parse_nested_items(const AttributeSyntax& attr, Meta
 }
 
 std::optional<SpannedError> parse_nested_items(MetaItemCursor& meta, MetaHandler handler) {
+  // Handlers that walk nested lists recurse through here; the inner cursor
+  // inherits the raised depth.
+  ParseCursor::NestingGuard guard(meta.input());
+  if (!guard.ok()) return guard.error();
   std::optional<ParseCursor::Entered> entered = meta.input().enter_group(Delimiter::Parenthesis);
   if (!entered) return meta.input().error_expected("`(`");
   return walk_items(entered->inner, handler);

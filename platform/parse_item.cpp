@@ -278,11 +278,33 @@ Result<ItemSyntax> parse_item(ParseCursor& c) {
   return item;
 }
 
+namespace {
+
+// Empty invisible groups after the item's last token ride on it, so that
+// the item prints back whole.
+void keep_trailing_marks(ItemSyntax& item, std::vector<NoneMark> marks) {
+  if (marks.empty()) return;
+  std::vector<NoneMark>* into = nullptr;
+  if (ItemSyntax::Struct* s = std::get_if<ItemSyntax::Struct>(&item.data))
+    into = s->semi ? &s->semi->marks : &s->fields.group.marks;
+  else if (ItemSyntax::Enum* e = std::get_if<ItemSyntax::Enum>(&item.data))
+    into = &e->brace.marks;
+  else
+    into = &std::get<ItemSyntax::Union>(item.data).fields.group.marks;
+  for (NoneMark& m : marks) {
+    m.after = true;
+    into->push_back(std::move(m));
+  }
+}
+
+}  // namespace
+
 Result<ItemSyntax> parse_item(const TokenStream& tokens) {
   ParseCursor c(tokens);
   Result<ItemSyntax> item = parse_item(c);
   if (!item) return item;
   if (!c.at_end()) return SpannedError(c.peek_span(), "unexpected token after the item");
+  keep_trailing_marks(*item, c.take_trailing_marks());
   return item;
 }
 

@@ -138,6 +138,7 @@ TEST(ItemRoundTrip, Shapes) {
       "#[doc = \" text\"] #[korvo(rename = \"x\")] #[unsafe(no_mangle)] #[a::b] struct S;",
       "#[repr(C)] #[korvo[a]] #[korvo{b}] enum E { #[korvo(skip)] A { #[korvo(x)] a: u8 } }",
       "struct S { r#match: u8, r#type: r#type }",
+      "/// doc\n/** block */ struct S { /// field\n a: u8 }",
       "struct S<T> where for<'a> &'a T: Clone { a: fn(&u8) -> u8 }",
   };
   for (const char* src : cases) EXPECT_TRUE(round_trips(src));
@@ -163,6 +164,12 @@ TEST(ItemRoundTrip, InvisibleGroups) {
       // An empty fragment left at the end of a list.
       "struct S { a: u8, $[] }",
       "enum E { A, $[] }",
+      // Empty fragments around the whole item.
+      "$[] #[a] $[] struct S; $[]",
+      "struct S {} $[$[]] $[]",
+      "enum E {} $[]",
+      "union U { a: u8 } $[]",
+      "struct S(u8) $[];",
   };
   for (const char* src : cases) EXPECT_TRUE(round_trips(src));
 }
@@ -254,6 +261,27 @@ TEST(ItemNodes, DataForms) {
   EXPECT_TRUE(std::holds_alternative<ItemSyntax::Union>(x->data));
   EXPECT_EQ(un.covered(x->keyword.span(), x->keyword.span()), "union");
   EXPECT_EQ(x->ident.text(), "union");
+}
+
+// Fields and variants are error elements: their printed tokens run from the
+// first attribute to the last token, discriminant included.
+TEST(ItemNodes, ElementsCoverTheirTokens) {
+  Source s("enum E { #[a] A(#[b] pub u8, Vec<u8>) = 1 << 2, B { #[c] x: u8 }, C }");
+  Result<ItemSyntax> item = parse_item(s.tokens);
+  ASSERT_TRUE(item) << item.error().text();
+  auto covered = [&](const TokenStream& ts) { return s.covered(ts.first_span(), ts.last_span()); };
+  const auto& vs = std::get<ItemSyntax::Enum>(item->data).variants.elements;
+  ASSERT_EQ(vs.size(), 3u);
+  EXPECT_EQ(covered(tokens_of(vs[0])), "#[a] A(#[b] pub u8, Vec<u8>) = 1 << 2");
+  EXPECT_EQ(covered(tokens_of(vs[0].fields)), "(#[b] pub u8, Vec<u8>)");
+  EXPECT_EQ(covered(tokens_of(vs[0].fields.fields.elements[0])), "#[b] pub u8");
+  EXPECT_EQ(covered(tokens_of(vs[0].fields.fields.elements[1])), "Vec<u8>");
+  EXPECT_EQ(covered(tokens_of(vs[1])), "B { #[c] x: u8 }");
+  EXPECT_EQ(covered(tokens_of(vs[1].fields.fields.elements[0])), "#[c] x: u8");
+  EXPECT_EQ(covered(tokens_of(vs[2])), "C");
+  EXPECT_TRUE(tokens_of(vs[2].fields).empty());
+  EXPECT_EQ(covered(tokens_of(*item)), s.text);
+  EXPECT_EQ(covered(tokens_of(vs[0].attrs[0])), "#[a]");
 }
 
 TEST(ItemNodes, Attributes) {

@@ -167,6 +167,34 @@ TEST(MetaWalk, DollarCrateKey) {
   EXPECT_EQ(err->messages().front().end, Span{3});
 }
 
+// A handler that walks every nested list recurses with the input; the walk
+// bounds that.
+TEST(MetaWalk, DeepNestedLists) {
+  TokenStream list;
+  list.push(TokenTree::ident("a"));
+  for (int i = 0; i < 1000; ++i) {
+    TokenStream outer;
+    outer.push(TokenTree::ident("a"));
+    outer.push(TokenTree::group(Delimiter::Parenthesis, std::move(list)));
+    list = std::move(outer);
+  }
+  TokenStream inner;
+  inner.push(TokenTree::ident("korvo"));
+  inner.push(TokenTree::group(Delimiter::Parenthesis, std::move(list)));
+  TokenStream attr_tokens;
+  attr_tokens.push(TokenTree::punct('#'));
+  attr_tokens.push(TokenTree::group(Delimiter::Bracket, std::move(inner)));
+  ParseCursor c(attr_tokens);
+  Result<AttributeSyntax> attr = parse_attribute(c);
+  ASSERT_TRUE(attr) << attr.error().text();
+  Recorder rec;
+  std::optional<SpannedError> err =
+      parse_nested_items(*attr, [&rec](MetaItemCursor& m) { return rec(m); });
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->text(), "syntax nested too deeply");
+  EXPECT_LE(rec.keys.size(), kMaxNestingDepth + 1);
+}
+
 TEST(MetaWalk, ListForms) {
   run_walk_cases({
       {"#[korvo]", {}, "expected a parenthesized list: `#[korvo(...)]`", "korvo"},
