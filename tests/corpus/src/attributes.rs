@@ -230,3 +230,41 @@ pub mod inner {
         A(u8),
     }
 }
+
+pub struct Unit;
+
+// `pub (..)` is a visibility only for `crate`, `self`, `super` and `in`;
+// otherwise the parenthesis is the field's type.
+#[allow(unused_parens)]
+#[derive(Serialize, Deserialize)]
+pub struct PubThenParenType(
+    pub (u8, u8),
+    pub (self::Unit,),
+    pub(crate) (u8,),
+    pub ((u8)),
+    pub (crate::attributes::Unit),
+    pub(self) (),
+    pub (),
+);
+
+#[derive(Serialize, Deserialize)]
+pub struct VisibilityInKeywords {
+    pub(in self) a: u8,
+    pub(in super) b: u8,
+    pub(in crate) c: u8,
+}
+
+#[derive(Serialize, Deserialize)]
+#[clippy::msrv = "1.60"]
+struct ToolNameValue;
+
+#[cfg_attr(all(), derive(Serialize, Deserialize))]
+struct DeriveThroughCfgAttr {
+    a: u8,
+}
+
+#[cfg_attr(all(), derive(Serialize), derive(Deserialize))]
+#[cfg_attr(all(), korvo(rename = "through_cfg_attr"))]
+struct DeriveAndHelperThroughCfgAttr {
+    a: u8,
+}

@@ -41,6 +41,16 @@ const fn offset(n: u8) -> u8 {
     n + 1
 }
 
+const fn pick<T, const N: u8>() -> u8 {
+    N
+}
+
+struct Holder<T, const N: u8>(T);
+
+impl<T, const N: u8> Holder<T, N> {
+    const VALUE: u8 = N;
+}
+
 #[derive(Serialize, Deserialize)]
 #[repr(u8)]
 enum Discriminants {
@@ -65,6 +75,18 @@ enum Discriminants {
     P = { const X: u8 = 90; X },
     Q = -(-100i16) as u8,
     R = !0 - 3,
+    S = [#[cfg(any())] 1, 2][0],
+    // Commas and `>` at the top level of the expression, outside any group.
+    T = pick::<u16, 5>(),
+    U = Holder::<u8, 6>::VALUE,
+    V = (1 > 0) as u8 + 6,
+    W = <u8>::MAX - 2,
+    X = 'label: { break 'label 205 },
+    Y = "abcd".len() as u8 + 200,
+    Z = b'z',
+    AA = b"ab"[1] + 100,
+    AB = 1_0_9,
+    AC = (3 < 4 && 5 > 4) as u8 + 110,
 }
 
 #[derive(Serialize, Deserialize)]

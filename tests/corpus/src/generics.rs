@@ -263,6 +263,30 @@ where
     qualified: <S as Shape>::Corner,
 }
 
+// Bounds and defaults ending in `->` types or `>` right before a comma.
+#[derive(Serialize, Deserialize)]
+struct FnBoundsInList<F: Fn(u8) -> u8, G: Fn() -> Vec<u8>, H = Box<dyn Fn() -> u8>> {
+    f: F,
+    g: G,
+    h: H,
+}
+
+#[derive(Serialize, Deserialize)]
+struct TupleWhereClosers<T>(Vec<T>)
+where
+    T: Into<Vec<u8>>;
+
+#[derive(Serialize, Deserialize)]
+struct LifetimeBoundsAllKinds<'a, 'b: 'static + 'a, T: 'static + ?Sized + Send>(&'a &'b T);
+
+#[derive(Serialize, Deserialize)]
+struct ConstDefaultExpressions<
+    const A: usize = { core::mem::size_of::<u64>() },
+    const B: u8 = { u8::MAX },
+    const C: i8 = -128,
+    const D: bool = { 1 > 0 },
+>;
+
 // `>>>` closing the parameter list right after a default.
 #[derive(Serialize, Deserialize)]
 struct DefaultClosers<T = Vec<Vec<u8>>> {
@@ -292,6 +316,11 @@ pub trait Lending {
 }
 
 #[derive(Serialize, Deserialize)]
+struct GenericAssocUse<'a, T: Lending + 'a> {
+    item: <T as Lending>::Item<'a>,
+}
+
+#[derive(Serialize, Deserialize)]
 struct GenericAssocBinding<T>
 where
     T: for<'a> Lending<Item<'a> = &'a u8>,
@@ -310,4 +339,37 @@ struct DocOnParams<
     #[doc = "A documented const."] const N: usize,
 > {
     t: &'a [T; N],
+}
+
+// Empty bound lists and trailing `+` are valid.
+#[derive(Serialize, Deserialize)]
+struct EmptyBounds<'a:, T:, U: Clone +>(&'a T, U)
+where
+    T:,
+    U: Send +,
+    'a:;
+
+#[derive(Serialize, Deserialize)]
+struct EmptyBinders<F>
+where
+    F: for<> Fn(u8),
+    for<'a,> &'a F: Copy,
+{
+    f: F,
+}
+
+#[derive(Serialize, Deserialize)]
+struct EmptyParams<>;
+
+#[derive(Serialize, Deserialize)]
+struct EmptyParamsEmptyWhere<>
+where;
+
+pub struct Fixed<const N: usize>;
+
+// A bare const parameter as a generic argument reads like a type.
+#[derive(Serialize, Deserialize)]
+struct ConstParamAsArgument<const N: usize> {
+    a: Fixed<N>,
+    b: [Fixed<N>; N],
 }

@@ -2,8 +2,9 @@
 //! both traits. The crate passes when it builds with `-D warnings`: a shape
 //! the derives cannot read shows up as a compile error at that item.
 //!
-//! Unions are left out on purpose: the derives refuse them with an error.
-//! So are structs whose last field is a slice, which `Deserialize` refuses.
+//! Left out on purpose, because the derives refuse them with an error:
+//! unions, structs whose last field is a slice (`Deserialize`), and enums
+//! marked `field_identifier` or `variant_identifier` (`Serialize`).
 
 #![allow(dead_code)]
 
@@ -11,6 +12,8 @@
 // where-clause placement) that the corpus is here to exercise.
 #[rustfmt::skip]
 pub mod attributes;
+#[rustfmt::skip]
+pub mod deep;
 #[rustfmt::skip]
 pub mod enums;
 #[rustfmt::skip]

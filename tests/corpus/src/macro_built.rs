@@ -483,3 +483,81 @@ macro_rules! fragments_in_paths {
 
 fragments_in_paths!(FragmentsInPaths, u8, core::fmt::Debug, 'q);
 fragments_in_paths!(FragmentsInPathsGeneric, Vec<u8>, Iterator<Item = u8>, 'r);
+
+// Fragments wrapped in fragments: each pass adds an invisible group.
+macro_rules! nest_ty {
+    ($t:ty) => { nest_ty!(@1 Vec<$t>); };
+    (@1 $t:ty) => { nest_ty!(@2 Option<$t>); };
+    (@2 $t:ty) => { nest_ty!(@3 ($t, $t)); };
+    (@3 $t:ty) => { nest_ty!(@4 [$t; 1]); };
+    (@4 $t:ty) => {
+        #[derive(Serialize, Deserialize)]
+        struct NestedTyFragments {
+            a: $t,
+            b: Box<$t>,
+        }
+    };
+}
+
+nest_ty!(u8);
+
+macro_rules! nest_expr {
+    ($e:expr) => { nest_expr!(@1 { $e + 1 }); };
+    (@1 $e:expr) => { nest_expr!(@2 $e * 2); };
+    (@2 $e:expr) => {
+        #[derive(Serialize, Deserialize)]
+        #[repr(u8)]
+        enum NestedExprFragments {
+            A = $e,
+            B = { $e } + 1,
+        }
+
+        #[derive(Serialize, Deserialize)]
+        struct NestedExprLength {
+            a: [u8; $e],
+            b: Fixed<{ $e }>,
+        }
+    };
+}
+
+nest_expr!(1 + 1);
+
+// An expression fragment as a doc value and as a bare const argument, and
+// a path fragment with parenthesized arguments as a bound.
+macro_rules! doc_and_const_fragments {
+    ($doc:expr, $n:expr, $p:path) => {
+        #[derive(Serialize, Deserialize)]
+        #[doc = $doc]
+        struct DocAndConstFragments<F: $p> {
+            f: F,
+            g: Fixed<$n>,
+        }
+    };
+}
+
+doc_and_const_fragments!("documented by a fragment", 3, Fn(u8) -> u8);
+
+// The helper attribute itself as a `meta` fragment.
+macro_rules! helper_as_meta {
+    ($($m:meta),*) => {
+        #[derive(Serialize, Deserialize)]
+        $(#[$m])*
+        struct HelperAsMeta {
+            $(#[$m])*
+            a: u8,
+        }
+    };
+}
+
+helper_as_meta!(korvo(rename = "x"), doc = "y");
+
+macro_rules! vis_then_paren {
+    ($v:vis, $name:ident) => {
+        #[allow(unused_parens)]
+        #[derive(Serialize, Deserialize)]
+        pub struct $name($v (u8, u8), $v (u8));
+    };
+}
+
+vis_then_paren!(pub, VisThenParen);
+vis_then_paren!(, EmptyVisThenParen);

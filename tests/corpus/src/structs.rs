@@ -23,6 +23,45 @@ struct Tuple(u8, String, Vec<u8>);
 #[derive(Serialize, Deserialize)]
 struct TupleTrailingComma(u8, u16,);
 
+// Commas inside generic arguments of positional fields.
+#[derive(Serialize, Deserialize)]
+struct TupleWithGenericCommas(
+    std::collections::HashMap<u8, String>,
+    Result<u8, String>,
+    fn(u8, u16) -> (u8, u16),
+    [(u8, u8); 2],
+);
+
+// Contextual keywords are plain identifiers.
+#[derive(Serialize, Deserialize)]
+struct ContextualKeywords {
+    union: u8,
+    default: u8,
+    auto: u8,
+    raw: u8,
+    safe: u8,
+    macro_rules: u8,
+    yeet: u8,
+}
+
+#[allow(non_camel_case_types)]
+#[derive(Serialize, Deserialize)]
+struct union {
+    union: union_field,
+}
+
+#[allow(non_camel_case_types)]
+#[derive(Serialize, Deserialize)]
+struct union_field;
+
+#[allow(non_camel_case_types)]
+#[derive(Serialize, Deserialize)]
+enum default {
+    union,
+    default(union_field),
+    auto { raw: u8 },
+}
+
 #[derive(Serialize, Deserialize)]
 struct Named {
     a: u8,

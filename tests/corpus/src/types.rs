@@ -247,7 +247,11 @@ struct MoreTraitObjects<'a> {
     lifetime_first: Box<dyn 'static + Debug>,
     parenthesized_trait: Box<dyn (Debug) + Send>,
     any: ::std::boxed::Box<dyn ::core::any::Any>,
-    fn_with_attrs: fn(#[cfg(any())] u8, #[allow(unused)] u16),
+    fn_with_attrs: fn(#[cfg(all())] u8, #[allow(unused)] u16),
+    // rustc strips these parameters but keeps their commas, so only the
+    // forms that leave valid syntax are here.
+    fn_cfg_only: fn(#[cfg(any())] u8),
+    fn_cfg_last: fn(u8, #[cfg(any())] u16),
     hr_unsafe_extern: for<'x> unsafe extern "C" fn(&'x u8),
     c_unwind: extern "C-unwind" fn(),
     higher_ranked_two: for<'x, 'y> fn(&'x u8, &'y u8) -> &'x u8,
@@ -272,6 +276,14 @@ impl<T: ?Sized> Trait2 for T {
 }
 
 #[derive(Serialize, Deserialize)]
+struct LongClosers {
+    four: Option<Box<dyn Fn(&mut Vec<u8>) -> Result<(), Box<dyn std::error::Error>>>>,
+    path_fn: Box<dyn core::ops::FnMut(&str) -> Option<u8>>,
+    dyn_hr_ref: &'static dyn for<'b> Fn(&'b u8),
+    arrays_of_arrays: [[[u8; 1]; 2]; 3],
+}
+
+#[derive(Serialize, Deserialize)]
 struct NonAscii {
     größe: u8,
     naïve: String,
@@ -282,4 +294,15 @@ struct NonAscii {
 enum Ünïcödé {
     Café,
     Größe(u8),
+}
+
+pub struct NoParams;
+
+#[derive(Serialize, Deserialize)]
+struct EmptyAndTrailingArgs {
+    empty: NoParams<>,
+    trailing: Vec<u8,>,
+    trailing_two: HashMap<u8, u8,>,
+    dyn_trailing_plus: Box<dyn Debug + Send +>,
+    only_variadic: unsafe extern "C" fn(...),
 }
