@@ -154,9 +154,12 @@ ParseCursor::ParseCursor(const TokenStream& tokens, Span end)
     : frames_{{&tokens, 0, false}}, end_span_(end) {}
 
 const TokenTree* ParseCursor::peek(size_t n) const {
+  // Without None groups in the way, the n-th token is just the n-th tree.
   const Frame& top = frames_.back();
-  if (n == 0 && top.pos < top.stream->size() && !is_none_group((*top.stream)[top.pos]))
-    return &(*top.stream)[top.pos];
+  const TokenStream& s = *top.stream;
+  size_t k = 0;
+  while (k <= n && top.pos + k < s.size() && !is_none_group(s[top.pos + k])) ++k;
+  if (k == n + 1) return &s[top.pos + n];
   std::vector<Frame> walk = frames_;
   for (;;) {
     const TokenTree* t = CursorWalk::settle(walk, nullptr, true, false);
@@ -194,6 +197,11 @@ bool ParseCursor::peek_punct(char ch) const {
 }
 
 std::string_view ParseCursor::peek_op_text(size_t n) const {
+  const Frame& top = frames_.back();
+  const TokenStream& s = *top.stream;
+  size_t k = 0;
+  while (k <= n && top.pos + k < s.size() && !is_none_group(s[top.pos + k])) ++k;
+  if (k == n + 1) return glue_at(s, top.pos + n);
   std::vector<Frame> walk = frames_;
   for (;;) {
     const TokenTree* t = CursorWalk::settle(walk, nullptr, true, false);
@@ -232,13 +240,22 @@ Span ParseCursor::peek_span() const {
 }
 
 void ParseCursor::finish_consume(SyntaxToken& tok) {
-  CursorWalk::settle(frames_, &tok.marks, false, true);
+  const Frame& top = frames_.back();
+  bool settled =
+      top.pos < top.stream->size() ? !is_none_group((*top.stream)[top.pos]) : !top.invisible;
+  if (!settled) CursorWalk::settle(frames_, &tok.marks, false, true);
   prev_span_ = tok.tree.span();
   consumed_any_ = true;
   if (log_) log_->push_back(tok);
 }
 
 SyntaxToken ParseCursor::advance() {
+  Frame& top = frames_.back();
+  if (top.pos < top.stream->size() && !is_none_group((*top.stream)[top.pos])) {
+    SyntaxToken tok((*top.stream)[top.pos++]);
+    finish_consume(tok);
+    return tok;
+  }
   SyntaxToken tok;
   const TokenTree* t = CursorWalk::settle(frames_, &tok.marks, true, false);
   if (!t) return SyntaxToken(TokenTree::ident("", end_span_));

@@ -1,4 +1,5 @@
 // Lifetimes, paths, generic arguments and bounds.
+#include <algorithm>
 #include <array>
 
 #include "platform/parse_internal.h"
@@ -9,21 +10,23 @@ namespace parse_detail {
 
 namespace {
 
+// Sorted, for binary search.
 constexpr std::array<std::string_view, 43> kReserved = {
-    "as",     "break",    "const", "continue", "else",     "enum",    "extern", "false", "fn",
-    "for",    "if",       "impl",  "in",       "let",      "loop",    "match",  "mod",   "move",
-    "mut",    "pub",      "ref",   "return",   "static",   "struct",  "trait",  "true",  "type",
-    "unsafe", "use",      "where", "while",    "abstract", "become",  "box",    "do",    "final",
-    "macro",  "override", "priv",  "typeof",   "unsized",  "virtual", "yield",
+    "abstract", "as",      "become", "box",     "break",  "const", "continue", "do",       "else",
+    "enum",     "extern",  "false",  "final",   "fn",     "for",   "if",       "impl",     "in",
+    "let",      "loop",    "macro",  "match",   "mod",    "move",  "mut",      "override", "priv",
+    "pub",      "ref",     "return", "static",  "struct", "trait", "true",     "type",     "typeof",
+    "unsafe",   "unsized", "use",    "virtual", "where",  "while", "yield",
 };
+static_assert(std::is_sorted(kReserved.begin(), kReserved.end()));
 
 }  // namespace
 
 bool is_reserved_word(const TokenTree& t) {
   if (!t.is_ident() || t.raw()) return false;
-  for (std::string_view kw : kReserved)
-    if (t.text() == kw) return true;
-  return false;
+  const std::string& text = t.text();
+  if (text.size() < 2 || text.size() > 8 || text[0] < 'a' || text[0] > 'y') return false;
+  return std::binary_search(kReserved.begin(), kReserved.end(), std::string_view(text));
 }
 
 bool is_segment_ident(const TokenTree& t) {

@@ -2,6 +2,8 @@
 // and the errors on bad input.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -791,6 +793,100 @@ TEST(SyntaxDepth, Expressions) {
   auto r = parse_expression(chain.tokens);
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(diff_tokens(tokens_of(*r), chain.tokens), "");
+}
+
+// ---------------------------------------------------------------------------
+// Random token streams: every parser gives an error or a node that prints
+// back as exactly its input.
+
+class RandomTokens {
+ public:
+  explicit RandomTokens(uint32_t seed) : rng_(seed) {}
+
+  TokenStream stream(int depth) {
+    TokenStream s;
+    int n = static_cast<int>(pick(6));
+    for (int i = 0; i < n; ++i) s.push(tree(depth));
+    return s;
+  }
+
+ private:
+  size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  Span span() { return Span{++next_span_}; }
+
+  TokenTree tree(int depth) {
+    static const char* const idents[] = {"a",   "T",      "u8",     "Self",   "self", "crate",
+                                         "dyn", "impl",   "fn",     "for",    "as",   "where",
+                                         "mut", "const",  "unsafe", "extern", "_",    "Fn",
+                                         "use", "$crate", "if",     "move"};
+    static const char puncts[] = ":<>,;&*!?+-='.#|~";
+    static const char* const literals[] = {"\"s\"", "1", "1.5", "'c'", "0"};
+    size_t kind = pick(depth > 0 ? 10 : 8);
+    if (kind < 3) {
+      const char* id = idents[pick(std::size(idents))];
+      return TokenTree::ident(id, span(), pick(8) == 0 && id[0] != '$' && id[0] != '_');
+    }
+    if (kind < 7) {
+      Spacing sp = pick(2) ? Spacing::Joint : Spacing::Alone;
+      return TokenTree::punct(puncts[pick(sizeof(puncts) - 1)], sp, span());
+    }
+    if (kind < 8) return TokenTree::literal(literals[pick(std::size(literals))], span());
+    Delimiter d = static_cast<Delimiter>(pick(4));
+    return TokenTree::group(d, std::make_shared<const TokenStream>(stream(depth - 1)), span(),
+                            span(), span());
+  }
+
+  std::mt19937 rng_;
+  uint32_t next_span_ = 0;
+};
+
+// Only None groups with nothing inside: a parse that reads no token has no
+// token to keep them on.
+bool all_hollow(const TokenStream& s) {
+  for (const TokenTree& t : s)
+    if (!t.is_group(Delimiter::None) || !all_hollow(t.stream())) return false;
+  return true;
+}
+
+TEST(SyntaxRandom, ParsersRoundTripOrFail) {
+  RandomTokens gen(12345);
+  size_t parsed = 0;
+  for (int i = 0; i < 30000; ++i) {
+    TokenStream in = gen.stream(3);
+    if (all_hollow(in)) continue;
+    auto check = [&](const char* what, const auto& r) {
+      if (!r.ok()) return;
+      ++parsed;
+      EXPECT_EQ(diff_tokens(tokens_of(*r), in), "") << what << ": " << in.to_string();
+    };
+    check("type", parse_type(in));
+    check("expression", parse_expression(in));
+    check("expression path", parse_expression_path(in));
+    check("path", parse_path(in, PathStyle::Type));
+    check("mod path", parse_path(in, PathStyle::Mod));
+    check("predicate", parse_predicate(in));
+    auto w = parse_where_clause(in);
+    if (w.ok()) {
+      ++parsed;
+      TokenStream out;
+      Printer p(out);
+      print(p, *w);  // exact, the keyword even without predicates
+      p.finish();
+      EXPECT_EQ(diff_tokens(out, in), "") << "where: " << in.to_string();
+    }
+    auto g = parse_generics(in);
+    if (g.ok()) {
+      ++parsed;
+      TokenStream out;
+      Printer p(out);
+      print(p, *g);
+      if (g->where_clause) print(p, *g->where_clause);
+      p.finish();
+      EXPECT_EQ(diff_tokens(out, in), "") << "generics: " << in.to_string();
+    }
+  }
+  // The inputs are random, but enough of them parse for the check to bite.
+  EXPECT_GT(parsed, 1000u);
 }
 
 }  // namespace
