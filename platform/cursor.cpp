@@ -349,6 +349,7 @@ std::string describe(const ParseCursor& c, const TokenTree& t) {
     case TokenKind::Literal:
       return t.to_string();
     case TokenKind::Punct:
+      if (c.peek_lifetime()) return "'" + c.peek(1)->to_string();
       return std::string(c.peek_op_text());
     case TokenKind::Group: {
       char open = open_char(t.delimiter());

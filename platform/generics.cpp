@@ -71,6 +71,7 @@ SplitGenerics split_generics(const GenericsSyntax& generics) {
   SplitGenerics out;
   out.impl_params.generics = &generics;
   out.type_args.generics = &generics;
+  out.expr_args.generics = &generics;
   out.where_clause.where_clause = generics.where_clause ? &*generics.where_clause : nullptr;
   return out;
 }

@@ -34,6 +34,7 @@ struct WhereClauseView {
 struct SplitGenerics {
   ImplParamsView impl_params;
   TypeArgsView type_args;
+  ExprArgsView expr_args;
   WhereClauseView where_clause;
 };
 

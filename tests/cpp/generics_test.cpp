@@ -48,6 +48,7 @@ TEST(SplitGenerics, Table) {
     EXPECT_EQ(tokens_of(split.impl_params).to_string(), text_of(k.impl_params)) << k.generics;
     EXPECT_EQ(tokens_of(split.type_args).to_string(), text_of(k.type_args)) << k.generics;
     std::string turbofish = *k.type_args ? std::string(":: ") + text_of(k.type_args) : "";
+    EXPECT_EQ(tokens_of(split.expr_args).to_string(), text_of(turbofish)) << k.generics;
     EXPECT_EQ(tokens_of(as_turbofish(split.type_args)).to_string(), text_of(turbofish))
         << k.generics;
     EXPECT_EQ(tokens_of(split.where_clause).to_string(), text_of(k.where_clause)) << k.generics;
