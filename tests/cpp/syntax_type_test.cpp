@@ -691,6 +691,17 @@ TEST(SyntaxNoneGroups, LookedThroughForLifetimesPathsAndPunctuation) {
   EXPECT_EQ(p->segments.size(), 2u);
 }
 
+// `$crate` reaches a derive as one identifier, which the lexer never makes.
+TEST(SyntaxPaths, DollarCrate) {
+  TokenStream in = cat({one(TokenTree::ident("$crate", Span{1})), frag("::a::B<u8>", 2)});
+  auto t = parse_type(in);
+  EXPECT_EQ(same_as_input(in, t), "");
+  EXPECT_EQ(t->as<PathTypeSyntax>()->path.segments.elements[0].ident.text(), "$crate");
+  EXPECT_EQ(same_as_input(in, parse_path(in, PathStyle::Type)), "");
+  TokenStream expr = cat({one(TokenTree::ident("$crate", Span{1})), frag("::f::<u8>(1)", 2)});
+  EXPECT_EQ(same_as_input(expr, parse_expression(expr)), "");
+}
+
 TEST(SyntaxNoneGroups, EmptyGroupsComeBack) {
   TokenStream empty;
   // Vec<$e u8 $e>
