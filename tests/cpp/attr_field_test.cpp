@@ -494,6 +494,10 @@ TEST(FieldAttrTest, BorrowedLifetimes) {
       {"enum E<'a> { #[korvo(borrow)] V(Cow<'a, str>) }", {"'a"}, kCowStr},
       {"enum E<'a, 'b> { #[korvo(borrow = \"'b\")] V(T<'a, 'b>) }", {"'b"}},
       {"enum E<'a> { #[korvo(borrow = \"'b\")] V(&'a str) }", {"'b"}},
+      // `borrow = ""` lists an empty set (recorded as an error), which is not
+      // a bare `borrow`: the field gets that set, and only the implied borrow.
+      {"enum E<'a> { #[korvo(borrow = \"\")] V(Cow<'a, str>) }", {}},
+      {"enum E<'a> { #[korvo(borrow = \"\")] V(&'a str) }", {"'a"}},
       {"enum E<'a> { #[korvo(borrow)] V(Cow<'a, [u8]>), W(Cow<'a, [u8]>) }", {}},
       {"enum E<'a> { V { x: &'a str } }", {"'a"}},
   };
