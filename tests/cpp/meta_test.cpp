@@ -131,7 +131,7 @@ TEST(MetaWalk, ItemsAndSeparators) {
       {"#[korvo(, a)]", {}, "expected attribute key, found `,`", ","},
       {"#[korvo(\"a\")]", {}, "expected attribute key, found `\"a\"`", "\"a\""},
       {"#[korvo(= 1)]", {}, "expected attribute key, found `=`", "="},
-      {"#[korvo('a)]", {}, "expected attribute key, found `'`", "'"},
+      {"#[korvo('a)]", {}, "expected attribute key, found `'a`", "'"},
       {"#[korvo(1, a)]", {}, "expected attribute key, found `1`", "1"},
       {"#[korvo(a<b> = 1)]", {}, "an attribute key cannot have generic arguments", "<"},
       {"#[korvo(a::<b> = 1)]", {}, "expected identifier, found `<`", "<"},
@@ -305,7 +305,7 @@ TEST(MetaWalk, ParseNextForms) {
     if (second_plus) {
       ADD_FAILURE() << "a second `+`";
     } else {
-      EXPECT_EQ(second_plus.error().text(), "expected `+`, found `'`");
+      EXPECT_EQ(second_plus.error().text(), "expected `+`, found `'b`");
     }
     Result<LifetimeSyntax> b = parse_next<LifetimeSyntax>(in);
     if (!b) return std::optional<SpannedError>(std::move(b).error());
