@@ -32,13 +32,31 @@ bool same(const TokenStream& a, const TokenStream& b) {
   return true;
 }
 
+// `fn(, u8)`: the one input the parser deliberately does not print back
+// as it came (the comma is dropped).
+bool has_stray_fn_comma(const TokenStream& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const TokenTree& t = s[i];
+    if (!t.is_group()) continue;
+    if (t.is_group(Delimiter::Parenthesis) && i > 0 && s[i - 1].is_ident("fn")) {
+      const TokenStream& in = t.stream();
+      for (size_t j = 0; j < in.size(); ++j) {
+        bool after_sep = j == 0 || in[j - 1].is_punct(',');
+        if (in[j].is_punct(',') && after_sep) return true;
+      }
+    }
+    if (has_stray_fn_comma(t.stream())) return true;
+  }
+  return false;
+}
+
 void item_round_trip(std::string_view text) {
   SourceMap map;
   Result<TokenStream> tokens = lex(text, map);
   if (!tokens) return;
   Result<ItemSyntax> item = parse_item(*tokens);
   if (!item) return;
-  if (!same(tokens_of(*item), *tokens)) std::abort();
+  if (!same(tokens_of(*item), *tokens) && !has_stray_fn_comma(*tokens)) std::abort();
   // Walk every attribute the way the readers do.
   for (const AttributeSyntax& attr : item->attrs) {
     auto handler = [](MetaItemCursor& meta) -> std::optional<SpannedError> {

@@ -132,6 +132,13 @@ Result<TypeSyntax> parse_bare_fn(ParseCursor& c) {
   out.paren = std::move(e.group);
   ParseCursor& in = e.inner;
   while (!in.at_end()) {
+    // The compiler leaves the comma of a parameter removed by `cfg` in the
+    // tokens it hands over (`fn(, u8)`); it is dropped, so the type prints
+    // as valid Rust.
+    if (in.peek_op(",")) {
+      in.advance();
+      continue;
+    }
     std::vector<AttributeSyntax> attrs;
     if (in.peek_punct('#')) {
       KORVO_TRY(a, parse_outer_attributes(in));

@@ -97,6 +97,23 @@ TEST(SyntaxRoundTrip, Types) {
   }
 }
 
+// What the compiler hands over for `fn(#[cfg(any())] u8, u16)`: the removed
+// parameter's comma stays behind. It must print as a valid type.
+TEST(SyntaxRoundTrip, BareFnCommasLeftByCfg) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fn(, u16)", "fn (u16)"},
+      {"fn(u8, , u32)", "fn (u8 , u32)"},
+      {"fn(u8, ,)", "fn (u8 ,)"},
+      {"fn(,)", "fn ()"},
+  };
+  for (const auto& [text, printed] : cases) {
+    Source src(text);
+    Result<TypeSyntax> r = parse_type(src.tokens);
+    ASSERT_TRUE(r.ok()) << text << ": " << r.error().text();
+    EXPECT_EQ(tokens_of(*r).to_string(), printed) << text;
+  }
+}
+
 TEST(SyntaxRoundTrip, PathsAndPredicates) {
   for (const char* text : {"a", "::a::b", "crate::x", "unsafe", "self::Self", "r#try::fn"}) {
     Source src(text);
