@@ -4,24 +4,37 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/internal_error.h"
 #include "platform/syntax.h"
 #include "src/abi.h"
 #include "src/codec.h"
+#include "src/front.h"
+#include "src/internals/ast.h"
 
 namespace korvo {
 
-TokenStream derive_serialize(const TokenStream& input) {
+namespace {
+
+// Until the expansions generate code, a checked item gives nothing.
+TokenStream derive(const TokenStream& input, internals::Derive which) {
   Result<ItemSyntax> item = parse_item(input);
   if (!item) return item.error().error_tokens();
-  return TokenStream();
+  Result<TokenStream> out =
+      front::expand(*item, which, [](const internals::Container&) { return TokenStream(); });
+  if (!out) return out.error().error_tokens();
+  return std::move(*out);
+}
+
+}  // namespace
+
+TokenStream derive_serialize(const TokenStream& input) {
+  return derive(input, internals::Derive::Serialize);
 }
 
 TokenStream derive_deserialize(const TokenStream& input) {
-  Result<ItemSyntax> item = parse_item(input);
-  if (!item) return item.error().error_tokens();
-  return TokenStream();
+  return derive(input, internals::Derive::Deserialize);
 }
 
 namespace {
