@@ -123,8 +123,8 @@ TEST(ItemRoundTrip, Shapes) {
       "struct S {}",
       "struct S();",
       "struct r#type(u8,);",
-      "pub struct S { pub a: u8, pub(crate) b: u8, pub(self) c: u8, pub(super) d: u8, "
-      "pub(in crate::m) e: u8 }",
+      ("pub struct S { pub a: u8, pub(crate) b: u8, pub(self) c: u8, pub(super) d: u8, "
+       "pub(in crate::m) e: u8 }"),
       "pub(crate) struct S(pub (u8, u8), pub(crate) u8);",
       "struct S<T> where T: Clone;",
       "struct S<T> where T: Clone, {}",
