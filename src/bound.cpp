@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/internal_error.h"
+#include "src/internals/ast.h"
 #include "src/internals/ungroup.h"
 
 namespace korvo::bound {
@@ -133,6 +134,63 @@ GenericsSyntax with_bound_on_types(const GenericsSyntax& generics,
     append_predicate(out, make_where_bounded_type(TypeSyntax{*assoc}, bound));
   }
   return out;
+}
+
+GenericsSyntax with_where_predicates_from_fields(const internals::Container& container,
+                                                 const GenericsSyntax& generics,
+                                                 FieldPredicates from_field) {
+  GenericsSyntax out = generics;
+  ensure_where(out);
+  for (const internals::Field& field : container.data.all_fields()) {
+    if (const Predicates* predicates = from_field(field.attrs)) {
+      for (const PredicateSyntax& p : *predicates) append_predicate(out, p);
+    }
+  }
+  return out;
+}
+
+GenericsSyntax with_where_predicates_from_variants(const internals::Container& container,
+                                                   const GenericsSyntax& generics,
+                                                   VariantPredicates from_variant) {
+  GenericsSyntax out = generics;
+  const internals::Data::Enum* e = container.data.as_enum();
+  if (!e) return out;
+  ensure_where(out);
+  for (const internals::Variant& variant : e->variants) {
+    if (const Predicates* predicates = from_variant(variant.attrs)) {
+      for (const PredicateSyntax& p : *predicates) append_predicate(out, p);
+    }
+  }
+  return out;
+}
+
+GenericsSyntax with_bound(const internals::Container& container, const GenericsSyntax& generics,
+                          FieldFilter filter, const PathSyntax& bound) {
+  std::vector<const TypeSyntax*> types;
+  if (const internals::Data::Enum* e = container.data.as_enum()) {
+    for (const internals::Variant& variant : e->variants) {
+      for (const internals::Field& field : variant.fields) {
+        if (filter(field.attrs, &variant.attrs)) types.push_back(&field.ty);
+      }
+    }
+  } else if (const internals::Data::Struct* s = container.data.as_struct()) {
+    for (const internals::Field& field : s->fields) {
+      if (filter(field.attrs, nullptr)) types.push_back(&field.ty);
+    }
+  }
+  return with_bound_on_types(generics, types, bound);
+}
+
+GenericsSyntax with_self_bound(const internals::Container& container,
+                               const GenericsSyntax& generics, const PathSyntax& bound) {
+  GenericsSyntax out = generics;
+  ensure_where(out);
+  append_predicate(out, make_where_bounded_type(type_of_item(container), bound));
+  return out;
+}
+
+TypeSyntax type_of_item(const internals::Container& container) {
+  return type_of_item(container.ident, container.generics);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "src/internals/ast.h"
+
 namespace korvo::this_ {
 namespace {
 
@@ -32,6 +34,14 @@ PathSyntax this_value(const SyntaxToken& ident, const PathSyntax* remote) {
     if (args && !args->colon2) args->colon2 = OpToken::make("::", args->lt.span());
   }
   return path;
+}
+
+PathSyntax this_type(const internals::Container& container) {
+  return this_type(container.ident, container.attrs.remote());
+}
+
+PathSyntax this_value(const internals::Container& container) {
+  return this_value(container.ident, container.attrs.remote());
 }
 
 }  // namespace korvo::this_

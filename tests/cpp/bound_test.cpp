@@ -238,5 +238,131 @@ TEST(FindTyParams, RawIdentifiersAreTheirOwnNames) {
   EXPECT_FALSE(v.is_used(params[1].type()->ident));
 }
 
+// The model's side of bound inference: which fields the filter selects and
+// which attribute predicates are gathered.
+using internals::Container;
+namespace attr = internals::attr;
+
+bool serialized(const attr::Field& field, const attr::Variant* variant) {
+  return !field.skip_serializing() && !(variant && variant->skip_serializing());
+}
+
+TEST(WithBound, FilterSelectsFieldsOfTheModel) {
+  struct Case {
+    const char* item;
+    const char* generics;
+  } cases[] = {
+      // A skipped field contributes nothing, even as the only use.
+      {"struct S<T, U> { a: T, #[korvo(skip_serializing)] b: U }", "<T, U> where T: B"},
+      {"enum E<T, U> { A(T), #[korvo(skip_serializing)] B(U) }", "<T, U> where T: B"},
+      {"enum E<T, U> { A { #[korvo(skip_serializing)] a: T }, B(U, T) }",
+       "<T, U> where T: B, U: B"},
+      {"struct S<T> where T: C { #[korvo(skip_serializing)] a: T }", "<T> where T: C"},
+  };
+  const PathSyntax bound = bound_path("B");
+  for (const Case& c : cases) {
+    auto p = gen_testing::parse(c.item);
+    ASSERT_TRUE(p);
+    gen_testing::with_container(*p, [&](const Container& cont) {
+      EXPECT_TRUE(
+          GenericsAre(bound::with_bound(cont, cont.generics, serialized, bound), c.generics))
+          << c.item;
+    });
+  }
+}
+
+TEST(WithBound, FilterSeesVariantAttributesOnlyForEnums) {
+  auto s = gen_testing::parse("struct S<T>(T);");
+  auto e = gen_testing::parse("enum E<T> { A(T), B { b: T } }");
+  ASSERT_TRUE(s && e);
+  std::vector<bool> seen;
+  auto record = [&](const attr::Field&, const attr::Variant* v) {
+    seen.push_back(v != nullptr);
+    return true;
+  };
+  gen_testing::with_container(*s, [&](const Container& cont) {
+    (void)bound::with_bound(cont, cont.generics, record, bound_path("B"));
+  });
+  EXPECT_EQ(seen, (std::vector<bool>{false}));
+  seen.clear();
+  gen_testing::with_container(*e, [&](const Container& cont) {
+    (void)bound::with_bound(cont, cont.generics, record, bound_path("B"));
+  });
+  EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+}
+
+// Parameters come from the generics given, not from the item's own.
+TEST(WithBound, DeclaredParametersComeFromTheArgument) {
+  auto p = gen_testing::parse("struct S<T> { a: T, b: X }");
+  auto other = gen_testing::parse("struct O<X>;");
+  ASSERT_TRUE(p && other);
+  gen_testing::with_container(*p, [&](const Container& cont) {
+    auto all = [](const attr::Field&, const attr::Variant*) { return true; };
+    EXPECT_TRUE(GenericsAre(bound::with_bound(cont, other->item.generics, all, bound_path("B")),
+                            "<X> where X: B"));
+  });
+}
+
+TEST(WithWherePredicates, FromFieldsAndVariantsInModelOrder) {
+  auto e = gen_testing::parse(
+      "#[korvo(bound = \"C: X\")] enum E<T, U> {"
+      " #[korvo(bound(serialize = \"T: V1\"))] A(#[korvo(bound = \"T: F1\")] T),"
+      " B { #[korvo(bound = \"\")] a: U, #[korvo(bound(deserialize = \"U: D\"))] b: U,"
+      " #[korvo(bound = \"U: F2, T: F3\")] c: U },"
+      " #[korvo(bound = \"U: V2\")] C }");
+  ASSERT_TRUE(e);
+  gen_testing::with_container(*e, [&](const Container& cont) {
+    auto ser_field = [](const attr::Field& f) { return f.ser_bound(); };
+    auto ser_variant = [](const attr::Variant& v) { return v.ser_bound(); };
+    EXPECT_TRUE(
+        GenericsAre(bound::with_where_predicates_from_fields(cont, cont.generics, ser_field),
+                    "<T, U> where T: F1, U: F2, T: F3"));
+    EXPECT_TRUE(
+        GenericsAre(bound::with_where_predicates_from_variants(cont, cont.generics, ser_variant),
+                    "<T, U> where T: V1, U: V2"));
+  });
+
+  auto s = gen_testing::parse("struct S<T> { #[korvo(bound = \"T: F\")] a: T }");
+  ASSERT_TRUE(s);
+  gen_testing::with_container(*s, [&](const Container& cont) {
+    auto ser_field = [](const attr::Field& f) { return f.ser_bound(); };
+    auto de_variant = [](const attr::Variant& v) { return v.de_bound(); };
+    EXPECT_TRUE(
+        GenericsAre(bound::with_where_predicates_from_fields(cont, cont.generics, ser_field),
+                    "<T> where T: F"));
+    // A struct has no variants: an unchanged copy, no where clause added.
+    GenericsSyntax same =
+        bound::with_where_predicates_from_variants(cont, cont.generics, de_variant);
+    EXPECT_FALSE(same.where_clause.has_value());
+    EXPECT_TRUE(GenericsAre(same, "<T>"));
+  });
+}
+
+TEST(WithSelfBound, BoundsTheItemsOwnType) {
+  auto p = gen_testing::parse("struct S<'a, T> where T: C { a: &'a T }");
+  ASSERT_TRUE(p);
+  gen_testing::with_container(*p, [&](const Container& cont) {
+    EXPECT_TRUE(GenericsAre(
+        bound::with_self_bound(cont, cont.generics, bound_path("_korvo::__private229::Default")),
+        "<'a, T> where T: C, S<'a, T>: _korvo::__private229::Default"));
+    EXPECT_TRUE(SameTokens(tokens_of(bound::type_of_item(cont)), "S<'a, T>"));
+  });
+  auto unit = gen_testing::parse("struct U;");
+  ASSERT_TRUE(unit);
+  gen_testing::with_container(*unit, [&](const Container& cont) {
+    EXPECT_TRUE(
+        GenericsAre(bound::with_self_bound(cont, cont.generics, bound_path("D")), "where U<>: D"));
+  });
+  auto with_const = gen_testing::parse("struct K<const N: usize>;");
+  ASSERT_TRUE(with_const);
+  gen_testing::with_container(*with_const, [&](const Container& cont) {
+    EXPECT_THROW((void)bound::with_self_bound(cont, cont.generics, bound_path("D")), InternalError);
+    // Const parameters pass the other operations unchanged.
+    auto all = [](const attr::Field&, const attr::Variant*) { return true; };
+    EXPECT_TRUE(GenericsAre(bound::with_bound(cont, cont.generics, all, bound_path("D")),
+                            "<const N: usize> where"));
+  });
+}
+
 }  // namespace
 }  // namespace korvo

@@ -165,6 +165,35 @@ TEST(ThisPaths, WithoutRemoteBothAreTheItemName) {
   }
 }
 
+TEST(ThisPaths, FromTheModel) {
+  struct Case {
+    const char* item;
+    const char* type;
+    const char* value;
+  } cases[] = {
+      {"#[korvo(remote = \"a::B<u8>\")] struct S { a: u8 }", "a::B<u8>", "a::B::<u8>"},
+      {"#[korvo(remote = \"a::B::<u8>\")] struct S { a: u8 }", "a::B<u8>", "a::B::<u8>"},
+      {"#[korvo(remote = \"Self\")] struct S;", "S", "S"},
+      {"struct S<T> { a: T }", "S", "S"},
+  };
+  for (const Case& c : cases) {
+    auto p = gen_testing::parse(c.item);
+    ASSERT_TRUE(p);
+    gen_testing::with_container(*p, [&](const internals::Container& cont) {
+      EXPECT_TRUE(SameTokens(tokens_of(this_::this_type(cont)), c.type)) << c.item;
+      EXPECT_TRUE(SameTokens(tokens_of(this_::this_value(cont)), c.value)) << c.item;
+    });
+  }
+  // A remote path's tokens carry the span of its string literal.
+  auto p = gen_testing::parse("#[korvo(remote = \"a::B<u8>\")] struct S { a: u8 }");
+  ASSERT_TRUE(p);
+  gen_testing::with_container(*p, [&](const internals::Container& cont) {
+    for (const TokenTree& t : flatten(tokens_of(this_::this_value(cont)))) {
+      EXPECT_EQ(p->text_at(t.span()), "\"a::B<u8>\"") << t.to_string();
+    }
+  });
+}
+
 TEST(Respan, EveryTokenAtEveryDepthGetsTheSpan) {
   SourceMap map;
   Result<TokenStream> tokens = lex("a (b [c]) 'x \"s\"", map);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,9 @@
 #include "platform/lexer.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "src/internals/ast.h"
+#include "src/internals/ctxt.h"
+#include "src/private.h"
 
 namespace korvo::gen_testing {
 
@@ -126,6 +130,27 @@ inline std::vector<TokenTree> flatten(const TokenStream& s) {
   std::vector<TokenTree> out;
   flatten_into(s, out);
   return out;
+}
+
+// Runs `body` on the input model of the parsed item, built by the real
+// Container::from_ast; fails the test when the item has recorded problems.
+template <class F>
+void with_container(const Parsed& p, F&& body,
+                    internals::Derive derive = internals::Derive::Serialize) {
+  internals::with_ctxt([&](internals::Ctxt& cx) {
+    std::optional<internals::Container> cont =
+        internals::Container::from_ast(cx, p.item, derive, private_::ident());
+    std::optional<SpannedError> errors = std::move(cx).check();
+    if (errors) {
+      ADD_FAILURE() << "attribute errors: " << errors->text() << "\n  in: " << p.source;
+      return;
+    }
+    if (!cont) {
+      ADD_FAILURE() << "no model for: " << p.source;
+      return;
+    }
+    body(static_cast<const internals::Container&>(*cont));
+  });
 }
 
 }  // namespace korvo::gen_testing
