@@ -29,11 +29,19 @@ class FunctionRef<R(Args...)> {
           return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
         }) {}
 
-  R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+  // A plain function, which has no object to point at.
+  FunctionRef(R (*f)(Args...))  // NOLINT: implicit by design
+      : function_(f) {}
+
+  R operator()(Args... args) const {
+    if (function_ != nullptr) return function_(std::forward<Args>(args)...);
+    return call_(object_, std::forward<Args>(args)...);
+  }
 
  private:
-  void* object_;
-  R (*call_)(void*, Args...);
+  void* object_ = nullptr;
+  R (*function_)(Args...) = nullptr;
+  R (*call_)(void*, Args...) = nullptr;
 };
 
 }  // namespace korvo
