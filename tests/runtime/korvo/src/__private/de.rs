@@ -1,0 +1,1 @@
+//! Deserialization helpers of derived code; filled in with the `de` traits.

@@ -1,0 +1,130 @@
+//! A data format for tests: a value is recorded as the flat list of events
+//! a serializer sees, and compared with the list a test expects.
+//!
+//! A string is `Str`, bytes are `Bytes`; a struct field or map entry is its
+//! key's events followed by its value's; `skip_field` records nothing;
+//! `Some(v)` is `Some` followed by `v`'s events. The borrowed and owned
+//! string and byte events belong to the deserializing direction.
+
+mod ser;
+
+#[cfg(test)]
+mod tests;
+
+pub use crate::ser::Error;
+
+#[derive(Debug, Clone, Copy, PartialEq)]
+pub enum Event {
+    Bool(bool),
+    I8(i8),
+    I16(i16),
+    I32(i32),
+    I64(i64),
+    U8(u8),
+    U16(u16),
+    U32(u32),
+    U64(u64),
+    F32(f32),
+    F64(f64),
+    Char(char),
+    Str(&'static str),
+    BorrowedStr(&'static str),
+    String(&'static str),
+    Bytes(&'static [u8]),
+    BorrowedBytes(&'static [u8]),
+    ByteBuf(&'static [u8]),
+    None,
+    Some,
+    Unit,
+    UnitStruct {
+        name: &'static str,
+    },
+    UnitVariant {
+        name: &'static str,
+        variant: &'static str,
+    },
+    NewtypeStruct {
+        name: &'static str,
+    },
+    NewtypeVariant {
+        name: &'static str,
+        variant: &'static str,
+    },
+    Seq {
+        len: Option<usize>,
+    },
+    SeqEnd,
+    Tuple {
+        len: usize,
+    },
+    TupleEnd,
+    TupleStruct {
+        name: &'static str,
+        len: usize,
+    },
+    TupleStructEnd,
+    TupleVariant {
+        name: &'static str,
+        variant: &'static str,
+        len: usize,
+    },
+    TupleVariantEnd,
+    Map {
+        len: Option<usize>,
+    },
+    MapEnd,
+    Struct {
+        name: &'static str,
+        len: usize,
+    },
+    StructEnd,
+    StructVariant {
+        name: &'static str,
+        variant: &'static str,
+        len: usize,
+    },
+    StructVariantEnd,
+    Enum {
+        name: &'static str,
+    },
+}
+
+/// Records `value` and panics, showing both lists, unless it serializes to
+/// exactly `expected`.
+#[track_caller]
+pub fn check_ser<T: ?Sized + korvo::Serialize>(value: &T, expected: &[Event]) {
+    let (events, result) = ser::record(value);
+    if let Err(error) = result {
+        panic!(
+            "serialization failed with `{}`\n  expected: {:?}\n  recorded: {:?}",
+            error, expected, events
+        );
+    }
+    if events != expected {
+        panic!(
+            "events differ\n  expected: {:?}\n    actual: {:?}",
+            expected, events
+        );
+    }
+}
+
+/// Records `value` and panics unless it emits exactly `expected` and then
+/// fails with exactly `message`.
+#[track_caller]
+pub fn check_ser_error<T: ?Sized + korvo::Serialize>(value: &T, expected: &[Event], message: &str) {
+    let (events, result) = ser::record(value);
+    match result {
+        Ok(()) => panic!(
+            "expected the error `{}`, but serialization succeeded\n  expected: {:?}\n    actual: {:?}",
+            message, expected, events
+        ),
+        Err(error) => {
+            if error.to_string() != message || events != expected {
+                panic!(
+                    "serialization differs\n  expected: {:?} then `{}`\n    actual: {:?} then `{}`",
+                    expected, message, events, error
+                );
+            }
+        }
+    }
+}
