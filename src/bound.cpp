@@ -138,7 +138,7 @@ GenericsSyntax with_bound_on_types(const GenericsSyntax& generics,
 
 GenericsSyntax with_where_predicates_from_fields(const internals::Container& container,
                                                  const GenericsSyntax& generics,
-                                                 FieldPredicates from_field) {
+                                                 const FieldPredicates& from_field) {
   GenericsSyntax out = generics;
   ensure_where(out);
   for (const internals::Field& field : container.data.all_fields()) {
@@ -151,7 +151,7 @@ GenericsSyntax with_where_predicates_from_fields(const internals::Container& con
 
 GenericsSyntax with_where_predicates_from_variants(const internals::Container& container,
                                                    const GenericsSyntax& generics,
-                                                   VariantPredicates from_variant) {
+                                                   const VariantPredicates& from_variant) {
   GenericsSyntax out = generics;
   const internals::Data::Enum* e = container.data.as_enum();
   if (!e) return out;
@@ -165,7 +165,7 @@ GenericsSyntax with_where_predicates_from_variants(const internals::Container& c
 }
 
 GenericsSyntax with_bound(const internals::Container& container, const GenericsSyntax& generics,
-                          FieldFilter filter, const PathSyntax& bound) {
+                          const FieldFilter& filter, const PathSyntax& bound) {
   std::vector<const TypeSyntax*> types;
   if (const internals::Data::Enum* e = container.data.as_enum()) {
     for (const internals::Variant& variant : e->variants) {

@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/function_ref.h"
 #include "platform/syntax.h"
 
 namespace korvo::internals {
@@ -28,11 +28,11 @@ using Predicates = std::vector<PredicateSyntax>;
 // Whether a field's type counts for inferred bounds; the variant is null for
 // the fields of a struct.
 using FieldFilter =
-    FunctionRef<bool(const internals::attr::Field&, const internals::attr::Variant*)>;
-// The predicates a field or variant asks for (`attr::Field::ser_bound`), or
-// null.
-using FieldPredicates = FunctionRef<const Predicates*(const internals::attr::Field&)>;
-using VariantPredicates = FunctionRef<const Predicates*(const internals::attr::Variant&)>;
+    std::function<bool(const internals::attr::Field&, const internals::attr::Variant*)>;
+// The predicates a field or variant asks for, or null; the getters
+// `&attr::Field::ser_bound` and the like serve as they are.
+using FieldPredicates = std::function<const Predicates*(const internals::attr::Field&)>;
+using VariantPredicates = std::function<const Predicates*(const internals::attr::Variant&)>;
 
 // Type parameters lose their `= default`; const defaults stay.
 GenericsSyntax without_defaults(const GenericsSyntax& generics);
@@ -42,19 +42,19 @@ GenericsSyntax with_where_predicates(const GenericsSyntax& generics, const Predi
 // The predicates of every field, in the order of Data::all_fields.
 GenericsSyntax with_where_predicates_from_fields(const internals::Container& container,
                                                  const GenericsSyntax& generics,
-                                                 FieldPredicates from_field);
+                                                 const FieldPredicates& from_field);
 
 // The predicates of every variant of an enum; for a struct an unchanged copy.
 GenericsSyntax with_where_predicates_from_variants(const internals::Container& container,
                                                    const GenericsSyntax& generics,
-                                                   VariantPredicates from_variant);
+                                                   const VariantPredicates& from_variant);
 
 // `T: BOUND` for every type parameter of `generics` that a selected field's
 // type uses, in parameter order, then `T::Assoc: BOUND` for every field whose
 // whole type is such a path, in field order. Throws InternalError for syntax
 // nested past the depth limit (never for parsed input).
 GenericsSyntax with_bound(const internals::Container& container, const GenericsSyntax& generics,
-                          FieldFilter filter, const PathSyntax& bound);
+                          const FieldFilter& filter, const PathSyntax& bound);
 // The same for the types of the selected fields, in field order.
 GenericsSyntax with_bound_on_types(const GenericsSyntax& generics,
                                    const std::vector<const TypeSyntax*>& field_types,

@@ -312,8 +312,9 @@ TEST(WithWherePredicates, FromFieldsAndVariantsInModelOrder) {
       " #[korvo(bound = \"U: V2\")] C }");
   ASSERT_TRUE(e);
   gen_testing::with_container(*e, [&](const Container& cont) {
-    auto ser_field = [](const attr::Field& f) { return f.ser_bound(); };
-    auto ser_variant = [](const attr::Variant& v) { return v.ser_bound(); };
+    // The getters themselves serve as callbacks.
+    auto ser_field = &attr::Field::ser_bound;
+    auto ser_variant = &attr::Variant::ser_bound;
     EXPECT_TRUE(
         GenericsAre(bound::with_where_predicates_from_fields(cont, cont.generics, ser_field),
                     "<T, U> where T: F1, U: F2, T: F3"));
