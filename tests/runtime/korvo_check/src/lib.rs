@@ -128,3 +128,17 @@ pub fn check_ser_error<T: ?Sized + korvo::Serialize>(value: &T, expected: &[Even
         }
     }
 }
+
+/// The variant indices `value` passes to the serializer, in order; events
+/// carry names only. Panics if serialization fails.
+#[track_caller]
+pub fn variant_indices<T: ?Sized + korvo::Serialize>(value: &T) -> Vec<u32> {
+    let (events, indices, result) = ser::record_with_indices(value);
+    if let Err(error) = result {
+        panic!(
+            "serialization failed with `{}`\n  recorded: {:?}",
+            error, events
+        );
+    }
+    indices
+}

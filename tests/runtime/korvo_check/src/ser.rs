@@ -30,13 +30,26 @@ impl korvo::ser::Error for Error {
 
 /// The events `value` emits, also when it fails part way.
 pub(crate) fn record<T: ?Sized + Serialize>(value: &T) -> (Vec<Event>, Result<(), Error>) {
-    let mut recorder = Recorder { events: Vec::new() };
+    let (events, _, result) = record_with_indices(value);
+    (events, result)
+}
+
+/// Also the variant indices, which the events leave out, in the order the
+/// variants were written.
+pub(crate) fn record_with_indices<T: ?Sized + Serialize>(
+    value: &T,
+) -> (Vec<Event>, Vec<u32>, Result<(), Error>) {
+    let mut recorder = Recorder {
+        events: Vec::new(),
+        indices: Vec::new(),
+    };
     let result = value.serialize(&mut recorder);
-    (recorder.events, result)
+    (recorder.events, recorder.indices, result)
 }
 
 struct Recorder {
     events: Vec<Event>,
+    indices: Vec<u32>,
 }
 
 // Events hold 'static data so that tests can write them as literals; the
@@ -134,7 +147,13 @@ impl<'a> Serializer for &'a mut Recorder {
         self.events.push(Event::UnitStruct { name });
         Ok(())
     }
-    fn serialize_unit_variant(self, name: &'static str, _: u32, variant: &'static str) -> Result {
+    fn serialize_unit_variant(
+        self,
+        name: &'static str,
+        variant_index: u32,
+        variant: &'static str,
+    ) -> Result {
+        self.indices.push(variant_index);
         self.events.push(Event::UnitVariant { name, variant });
         Ok(())
     }
@@ -149,10 +168,11 @@ impl<'a> Serializer for &'a mut Recorder {
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
         self,
         name: &'static str,
-        _: u32,
+        variant_index: u32,
         variant: &'static str,
         value: &T,
     ) -> Result {
+        self.indices.push(variant_index);
         self.events.push(Event::NewtypeVariant { name, variant });
         value.serialize(self)
     }
@@ -171,10 +191,11 @@ impl<'a> Serializer for &'a mut Recorder {
     fn serialize_tuple_variant(
         self,
         name: &'static str,
-        _: u32,
+        variant_index: u32,
         variant: &'static str,
         len: usize,
     ) -> Result<Self> {
+        self.indices.push(variant_index);
         self.events.push(Event::TupleVariant { name, variant, len });
         Ok(self)
     }
@@ -189,12 +210,12 @@ impl<'a> Serializer for &'a mut Recorder {
     fn serialize_struct_variant(
         self,
         name: &'static str,
-        _: u32,
+        variant_index: u32,
         variant: &'static str,
         len: usize,
     ) -> Result<Self> {
-        self.events
-            .push(Event::StructVariant { name, variant, len });
+        self.indices.push(variant_index);
+        self.events.push(Event::StructVariant { name, variant, len });
         Ok(self)
     }
 }

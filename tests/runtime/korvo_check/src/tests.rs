@@ -9,7 +9,7 @@ use std::collections::{BTreeMap, HashMap};
 use std::marker::PhantomData;
 
 use crate::Event::{self, *};
-use crate::{check_ser, check_ser_error};
+use crate::{check_ser, check_ser_error, variant_indices};
 
 #[test]
 fn std_values() {
@@ -822,4 +822,14 @@ fn check_ser_error_rejects_another_message() {
 #[should_panic(expected = "serialization differs")]
 fn check_ser_error_rejects_other_events_before_the_error() {
     check_ser_error(&vec![1u128], &[], "u128 is not supported");
+}
+
+#[test]
+fn variant_indices_follow_the_serializer_calls() {
+    assert_eq!(variant_indices(&Shape::Empty), [0]);
+    assert_eq!(variant_indices(&Shape::Circle(1)), [1]);
+    assert_eq!(variant_indices(&Shape::Pair(1, 2)), [2]);
+    assert_eq!(variant_indices(&Shape::Rect { w: 1, h: 2 }), [3]);
+    assert_eq!(variant_indices(&vec![Adjacent::B(1), Adjacent::A]), [1, 0]);
+    assert!(variant_indices(&5u8).is_empty());
 }
