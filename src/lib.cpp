@@ -12,6 +12,7 @@
 #include "src/codec.h"
 #include "src/front.h"
 #include "src/internals/ast.h"
+#include "src/ser.h"
 
 namespace korvo {
 
@@ -30,7 +31,11 @@ TokenStream derive(const TokenStream& input, internals::Derive which) {
 }  // namespace
 
 TokenStream derive_serialize(const TokenStream& input) {
-  return derive(input, internals::Derive::Serialize);
+  Result<ItemSyntax> item = parse_item(input);
+  if (!item) return item.error().error_tokens();
+  Result<TokenStream> out = ser::expand_derive_serialize(*item);
+  if (!out) return out.error().error_tokens();
+  return std::move(*out);
 }
 
 TokenStream derive_deserialize(const TokenStream& input) {
@@ -100,5 +105,7 @@ int32_t korvo_derive_deserialize(const uint8_t* input, size_t len, uint32_t span
   return korvo::run(korvo::derive_deserialize, input, len, spans, out);
 }
 
-void korvo_buffer_free(korvo_buffer buffer) { std::free(buffer.data); }
+void korvo_buffer_free(korvo_buffer buffer) {
+  std::free(buffer.data);
+}
 }
