@@ -28,6 +28,13 @@ fn main() {
         lines: vec![Line("tea".into(), 2)],
     };
     let events = [Event::Placed { order: order.order_id }, Event::Cancelled];
-    println!("{:?}", order);
-    println!("{:?}", events);
+    for line in &order.lines {
+        println!("{} x {} (note: {:?})", line.1, line.0, order.note);
+    }
+    for event in &events {
+        match event {
+            Event::Placed { order } => println!("placed order {}", order),
+            Event::Cancelled => println!("cancelled"),
+        }
+    }
 }
