@@ -6,7 +6,7 @@
 use korvo_check::Event::*;
 use korvo_check::{check_ser, check_ser_error};
 use korvo_derive::Serialize;
-use korvo_derive_ser_remote::{Boxed, Level, Meters, PackedPair, Point, Secret};
+use korvo_derive_ser_remote::{Boxed, Either, Level, Meters, PackedPair, Point, Secret};
 
 #[derive(Serialize)]
 #[korvo(remote = "Point")]
@@ -195,6 +195,141 @@ fn remote_non_exhaustive_enum() {
     );
     check_ser_error(
         &ViaLevel(Level::Future),
+        &[],
+        "enum variant cannot be serialized: it is not listed in the remote definition",
+    );
+}
+
+#[derive(Serialize)]
+#[korvo(remote = "Either")]
+enum EitherDef<L, R> {
+    Left(L),
+    Right { r: R },
+}
+
+/// A mirror of one instantiation of a generic remote type.
+#[derive(Serialize)]
+#[korvo(remote = "korvo_derive_ser_remote::Boxed<u8>")]
+struct BoxedU8Def {
+    #[korvo(serialize_with = "doubled")]
+    value: u8,
+    count: usize,
+}
+
+fn doubled<S: korvo::Serializer>(v: &u8, s: S) -> Result<S::Ok, S::Error> {
+    s.serialize_u16(u16::from(*v) * 2)
+}
+
+// Messages name the remote type, not the mirror.
+#[derive(Serialize)]
+#[korvo(remote = "korvo_derive_ser_remote::Level")]
+#[non_exhaustive]
+enum LevelSkipDef {
+    Low,
+    #[korvo(skip_serializing)]
+    Custom(u8),
+}
+
+#[derive(Serialize)]
+#[korvo(remote = "Level", tag = "type")]
+#[non_exhaustive]
+enum LevelTaggedDef {
+    Custom(u8),
+    Named { name: &'static str },
+}
+
+#[derive(Serialize)]
+struct MoreHolder {
+    #[korvo(with = "EitherDef")]
+    left: Either<u8, &'static str>,
+    #[korvo(with = "EitherDef")]
+    right: Either<u8, &'static str>,
+    #[korvo(with = "BoxedU8Def")]
+    boxed: Boxed<u8>,
+}
+
+#[derive(Serialize)]
+#[korvo(transparent)]
+struct ViaLevelSkip(#[korvo(with = "LevelSkipDef")] Level);
+
+#[derive(Serialize)]
+#[korvo(transparent)]
+struct ViaLevelTagged(#[korvo(with = "LevelTaggedDef")] Level);
+
+#[test]
+fn remote_generics_and_messages() {
+    check_ser(
+        &MoreHolder {
+            left: Either::Left(1),
+            right: Either::Right { r: "r" },
+            boxed: Boxed { value: 4, count: 2 },
+        },
+        &[
+            Struct {
+                name: "MoreHolder",
+                len: 3,
+            },
+            Str("left"),
+            NewtypeVariant {
+                name: "EitherDef",
+                variant: "Left",
+            },
+            U8(1),
+            Str("right"),
+            StructVariant {
+                name: "EitherDef",
+                variant: "Right",
+                len: 1,
+            },
+            Str("r"),
+            Str("r"),
+            StructVariantEnd,
+            Str("boxed"),
+            Struct {
+                name: "BoxedU8Def",
+                len: 2,
+            },
+            Str("value"),
+            U16(8),
+            Str("count"),
+            U64(2),
+            StructEnd,
+            StructEnd,
+        ],
+    );
+    check_ser(
+        &ViaLevelSkip(Level::Low),
+        &[UnitVariant {
+            name: "LevelSkipDef",
+            variant: "Low",
+        }],
+    );
+    check_ser_error(
+        &ViaLevelSkip(Level::Custom(1)),
+        &[],
+        "the enum variant Level::Custom cannot be serialized",
+    );
+    check_ser_error(
+        &ViaLevelTagged(Level::Custom(1)),
+        &[],
+        "cannot serialize tagged newtype variant Level::Custom containing an integer",
+    );
+    check_ser(
+        &ViaLevelTagged(Level::Named { name: "n" }),
+        &[
+            Struct {
+                name: "LevelTaggedDef",
+                len: 2,
+            },
+            Str("type"),
+            Str("Named"),
+            Str("name"),
+            Str("n"),
+            StructEnd,
+        ],
+    );
+    check_ser_error(
+        &ViaLevelTagged(Level::Low),
         &[],
         "enum variant cannot be serialized: it is not listed in the remote definition",
     );

@@ -48,3 +48,8 @@ pub enum Level {
     Named { name: &'static str },
     Future,
 }
+
+pub enum Either<L, R> {
+    Left(L),
+    Right { r: R },
+}
