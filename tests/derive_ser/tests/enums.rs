@@ -826,3 +826,71 @@ fn into_and_empty_enums() {
     // the trait at all is the check.
     is_serialize::<Empty>();
 }
+
+fn is_none_inner(v: &Option<Inner>) -> bool {
+    v.is_none()
+}
+
+#[derive(Serialize)]
+enum FieldLevel {
+    Tuple(u8, #[korvo(serialize_with = "as_hex")] u32),
+    Struct {
+        #[korvo(serialize_with = "as_hex", skip_serializing_if = "is_zero_u32")]
+        h: u32,
+        #[korvo(flatten, skip_serializing_if = "is_none_inner")]
+        inner: Option<Inner>,
+    },
+}
+
+fn is_zero_u32(v: &u32) -> bool {
+    *v == 0
+}
+
+#[test]
+fn field_attributes_inside_variants() {
+    check_ser(
+        &FieldLevel::Tuple(1, 255),
+        &[
+            TupleVariant {
+                name: "FieldLevel",
+                variant: "Tuple",
+                len: 2,
+            },
+            U8(1),
+            Str("ff"),
+            TupleVariantEnd,
+        ],
+    );
+    check_ser(
+        &FieldLevel::Struct {
+            h: 10,
+            inner: Option::Some(Inner { b: 1 }),
+        },
+        &[
+            NewtypeVariant {
+                name: "FieldLevel",
+                variant: "Struct",
+            },
+            Map { len: Option::None },
+            Str("h"),
+            Str("a"),
+            Str("b"),
+            U8(1),
+            MapEnd,
+        ],
+    );
+    check_ser(
+        &FieldLevel::Struct {
+            h: 0,
+            inner: Option::None,
+        },
+        &[
+            NewtypeVariant {
+                name: "FieldLevel",
+                variant: "Struct",
+            },
+            Map { len: Option::None },
+            MapEnd,
+        ],
+    );
+}
