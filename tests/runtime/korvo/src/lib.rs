@@ -12,6 +12,7 @@ pub mod ser;
 #[path = "__private/mod.rs"]
 pub mod __private229;
 
+pub use crate::de::{Deserialize, Deserializer};
 pub use crate::ser::{Serialize, Serializer};
 
 /// Derived code invokes this once per impl; it exists so that a crate path
