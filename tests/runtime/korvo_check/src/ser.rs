@@ -64,7 +64,7 @@ fn leak_bytes(b: &[u8]) -> &'static [u8] {
 
 type Result<T = (), E = Error> = std::result::Result<T, E>;
 
-impl<'a> Serializer for &'a mut Recorder {
+impl Serializer for &mut Recorder {
     type Ok = ();
     type Error = Error;
     type SerializeSeq = Self;
@@ -271,7 +271,7 @@ fields! {
     SerializeStructVariant => StructVariantEnd,
 }
 
-impl<'a> SerializeMap for &'a mut Recorder {
+impl SerializeMap for &mut Recorder {
     type Ok = ();
     type Error = Error;
     fn serialize_key<K: ?Sized + Serialize>(&mut self, key: &K) -> Result {
