@@ -78,7 +78,10 @@ void expect_entry(EntryFn entry, const std::vector<EntryCase>& cases) {
     Input in(c.source);
     TokenStream out = entry(in.tokens);
     if (c.messages.empty()) {
-      EXPECT_TRUE(out.empty()) << "in: " << c.source << "\n  out: " << out.to_string();
+      // A clean item gives generated code (the wrapped impl), never errors.
+      const bool wrapped = out.empty() || (out.size() > 2 && out[0].is_punct('#'));
+      EXPECT_TRUE(wrapped) << "in: " << c.source << "\n  out: " << out.to_string();
+      EXPECT_EQ(out.to_string().find("compile_error"), std::string::npos) << c.source;
       continue;
     }
     std::optional<SpannedError> errors = compile_errors(out);
