@@ -894,3 +894,94 @@ fn field_attributes_inside_variants() {
         ],
     );
 }
+
+#[derive(Serialize)]
+#[korvo(rename = "Ext2")]
+enum RenamedExternal {
+    #[korvo(rename = "s")]
+    Struct { a: u8 },
+}
+
+#[derive(Serialize)]
+#[korvo(rename = "Int2", tag = "k")]
+enum RenamedInternal {
+    #[korvo(rename(serialize = "s"))]
+    Struct { a: u8 },
+}
+
+#[derive(Serialize)]
+#[korvo(rename = "Adj2", tag = "k", content = "v")]
+enum RenamedAdjacent {
+    #[korvo(rename = "s")]
+    Struct { a: u8 },
+}
+
+#[derive(Serialize)]
+#[korvo(rename = "Unt2", untagged)]
+enum RenamedUntagged {
+    #[korvo(rename = "s")]
+    Struct { a: u8 },
+}
+
+// Struct variants are named after the container, except as the content of
+// an adjacently tagged enum, where the variant's own name is used.
+#[test]
+fn renamed_containers_and_variants_in_each_style() {
+    let fields = [Str("a"), U8(1)];
+    let with = |open: Event, close: Event| -> Vec<Event> {
+        std::iter::once(open)
+            .chain(fields)
+            .chain(std::iter::once(close))
+            .collect()
+    };
+    check_ser(
+        &RenamedExternal::Struct { a: 1 },
+        &with(
+            StructVariant {
+                name: "Ext2",
+                variant: "s",
+                len: 1,
+            },
+            StructVariantEnd,
+        ),
+    );
+    check_ser(
+        &RenamedInternal::Struct { a: 1 },
+        &[
+            Struct {
+                name: "Int2",
+                len: 2,
+            },
+            Str("k"),
+            Str("s"),
+            Str("a"),
+            U8(1),
+            StructEnd,
+        ],
+    );
+    let mut adjacent = vec![
+        Struct {
+            name: "Adj2",
+            len: 2,
+        },
+        Str("k"),
+        UnitVariant {
+            name: "Adj2",
+            variant: "s",
+        },
+        Str("v"),
+    ];
+    adjacent.extend(with(Struct { name: "s", len: 1 }, StructEnd));
+    adjacent.push(StructEnd);
+    check_ser(&RenamedAdjacent::Struct { a: 1 }, &adjacent);
+    check_ser(
+        &RenamedUntagged::Struct { a: 1 },
+        &with(
+            Struct {
+                name: "Unt2",
+                len: 1,
+            },
+            StructEnd,
+        ),
+    );
+}
