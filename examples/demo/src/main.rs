@@ -1,24 +1,53 @@
-//! A small program that derives both traits on a few items.
+//! Derives both traits on a few items and prints what they serialize to, as
+//! the event list of the test data format.
 
+use korvo_check::events;
 use korvo_derive::{Deserialize, Serialize};
 
-#[derive(Serialize, Deserialize, Debug)]
+#[derive(Serialize, Deserialize)]
 #[korvo(rename_all = "camelCase")]
 struct Order {
     order_id: u64,
-    #[korvo(default)]
+    #[korvo(skip_serializing_if = "Option::is_none")]
     note: Option<String>,
     lines: Vec<Line>,
 }
 
-#[derive(Serialize, Deserialize, Debug)]
+#[derive(Serialize, Deserialize)]
 struct Line(String, u32);
 
-#[derive(Serialize, Deserialize, Debug)]
-#[korvo(tag = "kind")]
-enum Event {
+#[derive(Serialize, Deserialize)]
+enum External {
     Placed { order: u64 },
     Cancelled,
+}
+
+#[derive(Serialize, Deserialize)]
+#[korvo(tag = "kind")]
+enum Internal {
+    Placed { order: u64 },
+    Cancelled,
+}
+
+#[derive(Serialize, Deserialize)]
+#[korvo(tag = "kind", content = "data")]
+enum Adjacent {
+    Placed(u64),
+    Cancelled,
+}
+
+#[derive(Serialize, Deserialize)]
+#[korvo(untagged)]
+enum Untagged {
+    Placed { order: u64 },
+    Cancelled,
+}
+
+fn show<T: korvo::Serialize>(what: &str, value: &T) {
+    match events(value) {
+        Ok(list) => println!("{}: {:?}", what, list),
+        Err((list, error)) => println!("{}: {:?} then error `{}`", what, list, error),
+    }
 }
 
 fn main() {
@@ -27,14 +56,13 @@ fn main() {
         note: None,
         lines: vec![Line("tea".into(), 2)],
     };
-    let events = [Event::Placed { order: order.order_id }, Event::Cancelled];
-    for line in &order.lines {
-        println!("{} x {} (note: {:?})", line.1, line.0, order.note);
-    }
-    for event in &events {
-        match event {
-            Event::Placed { order } => println!("placed order {}", order),
-            Event::Cancelled => println!("cancelled"),
-        }
-    }
+    show("struct", &order);
+    show("externally tagged", &External::Placed { order: 7 });
+    show("externally tagged unit", &External::Cancelled);
+    show("internally tagged", &Internal::Placed { order: 7 });
+    show("internally tagged unit", &Internal::Cancelled);
+    show("adjacently tagged", &Adjacent::Placed(7));
+    show("adjacently tagged unit", &Adjacent::Cancelled);
+    show("untagged", &Untagged::Placed { order: 7 });
+    show("untagged unit", &Untagged::Cancelled);
 }

@@ -142,3 +142,13 @@ pub fn variant_indices<T: ?Sized + korvo::Serialize>(value: &T) -> Vec<u32> {
     }
     indices
 }
+
+/// The events `value` serializes to, or the error that stopped it with the
+/// events recorded before.
+pub fn events<T: ?Sized + korvo::Serialize>(value: &T) -> Result<Vec<Event>, (Vec<Event>, String)> {
+    let (events, result) = ser::record(value);
+    match result {
+        Ok(()) => Ok(events),
+        Err(error) => Err((events, error.to_string())),
+    }
+}
