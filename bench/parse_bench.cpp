@@ -61,8 +61,8 @@ std::vector<Input> corpus() {
     // Strip the `#[derive(...)]`, which the compiler does not hand over.
     TokenStream item;
     size_t i = 0;
-    if (tokens->size() > 2 && (*tokens)[0].is_punct('#') &&
-        (*tokens)[1].stream().size() > 0 && (*tokens)[1].stream()[0].is_ident("derive")) {
+    if (tokens->size() > 2 && (*tokens)[0].is_punct('#') && (*tokens)[1].stream().size() > 0 &&
+        (*tokens)[1].stream()[0].is_ident("derive")) {
       i = 2;
     }
     for (; i < tokens->size(); ++i) item.push((*tokens)[i]);
@@ -102,8 +102,8 @@ void BM_ParsePrint(benchmark::State& state) {
     }
   }
   state.counters["tokens/s"] = benchmark::Counter(double(tokens), benchmark::Counter::kIsRate);
-  state.counters["items/s"] = benchmark::Counter(double(state.iterations() * inputs.size()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["items/s"] =
+      benchmark::Counter(double(state.iterations() * inputs.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParsePrint);
 

@@ -22,8 +22,7 @@ bool same(const TokenStream& a, const TokenStream& b) {
   for (size_t i = 0; i < a.size(); ++i) {
     const TokenTree& x = a[i];
     const TokenTree& y = b[i];
-    if (x.kind() != y.kind() || x.span() != y.span() || x.text() != y.text() ||
-        x.raw() != y.raw())
+    if (x.kind() != y.kind() || x.span() != y.span() || x.text() != y.text() || x.raw() != y.raw())
       return false;
     if (x.is_punct() && (x.ch() != y.ch() || x.spacing() != y.spacing())) return false;
     if (x.is_group() && (x.delimiter() != y.delimiter() || !same(x.stream(), y.stream())))
@@ -69,9 +68,8 @@ void item_round_trip(std::string_view text) {
         return std::nullopt;
       }
       if (meta.input().peek_group(Delimiter::Parenthesis)) {
-        return parse_nested_items(meta, [](MetaItemCursor&) -> std::optional<SpannedError> {
-          return std::nullopt;
-        });
+        return parse_nested_items(
+            meta, [](MetaItemCursor&) -> std::optional<SpannedError> { return std::nullopt; });
       }
       return std::nullopt;
     };

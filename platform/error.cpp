@@ -4,7 +4,8 @@
 
 namespace korvo {
 
-SpannedError::SpannedError(Span span, std::string message) : SpannedError(span, span, std::move(message)) {}
+SpannedError::SpannedError(Span span, std::string message)
+    : SpannedError(span, span, std::move(message)) {}
 
 SpannedError::SpannedError(Span start, Span end, std::string message) {
   messages_.push_back(ErrorMessage{std::move(message), start, end});

@@ -31,8 +31,7 @@ TokenTree TokenTree::literal(std::string_view text, Span span) {
 }
 
 TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, Span span) {
-  return group(delimiter, std::make_shared<const TokenStream>(std::move(stream)), span, span,
-               span);
+  return group(delimiter, std::make_shared<const TokenStream>(std::move(stream)), span, span, span);
 }
 
 TokenTree TokenTree::group(Delimiter delimiter, std::shared_ptr<const TokenStream> stream,

@@ -39,8 +39,8 @@ class TokenTree {
   // `text` is the literal's source form, e.g. `"a\n"`, `1u32`, `r#"x"#`.
   static TokenTree literal(std::string_view text, Span span = {});
   static TokenTree group(Delimiter delimiter, TokenStream stream, Span span = {});
-  static TokenTree group(Delimiter delimiter, std::shared_ptr<const TokenStream> stream,
-                         Span span, Span open, Span close);
+  static TokenTree group(Delimiter delimiter, std::shared_ptr<const TokenStream> stream, Span span,
+                         Span open, Span close);
 
   TokenKind kind() const { return kind_; }
   bool is_ident() const { return kind_ == TokenKind::Ident; }
@@ -124,6 +124,8 @@ class TokenStream {
   std::vector<TokenTree> trees_;
 };
 
-inline const TokenStream& TokenTree::stream() const { return *stream_; }
+inline const TokenStream& TokenTree::stream() const {
+  return *stream_;
+}
 
 }  // namespace korvo

@@ -46,8 +46,7 @@ typedef struct korvo_buffer {
 /* `spans` is the number of spans numbered in the input; ids above it are
  * rejected. The answer must be released with korvo_buffer_free. Never
  * unwinds. */
-int32_t korvo_derive_serialize(const uint8_t* input, size_t len, uint32_t spans,
-                               korvo_buffer* out);
+int32_t korvo_derive_serialize(const uint8_t* input, size_t len, uint32_t spans, korvo_buffer* out);
 int32_t korvo_derive_deserialize(const uint8_t* input, size_t len, uint32_t spans,
                                  korvo_buffer* out);
 void korvo_buffer_free(korvo_buffer buffer);

@@ -122,9 +122,9 @@ Result<TokenStream> decode_tokens(std::string_view bytes, uint32_t span_count) {
         if (stack.size() < 2) Reader::malformed();
         OpenGroup g = std::move(stack.back());
         stack.pop_back();
-        stack.back().stream.push(TokenTree::group(
-            g.delimiter, std::make_shared<const TokenStream>(std::move(g.stream)), g.span, g.open,
-            g.close));
+        stack.back().stream.push(
+            TokenTree::group(g.delimiter, std::make_shared<const TokenStream>(std::move(g.stream)),
+                             g.span, g.open, g.close));
         break;
       }
       default:

@@ -67,10 +67,10 @@ TEST(Codec, MalformedBytesAreInternalErrors) {
   std::string good;
   encode_tokens(every_kind(), good);
   const std::string cases[] = {
-      std::string(1, '\x09'),                      // unknown tag
-      good.substr(0, good.size() - 3),             // cut short
-      std::string(1, KORVO_TAG_CLOSE),             // close without open
-      std::string("\x03\x00", 2) + std::string(12, '\0'),  // open without close
+      std::string(1, '\x09'),                                 // unknown tag
+      good.substr(0, good.size() - 3),                        // cut short
+      std::string(1, KORVO_TAG_CLOSE),                        // close without open
+      std::string("\x03\x00", 2) + std::string(12, '\0'),     // open without close
       std::string("\x01\x41\x00", 3) + std::string(4, '\0'),  // `A` is no punct
   };
   for (const std::string& bytes : cases) {
