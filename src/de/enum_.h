@@ -1,0 +1,34 @@
+// Where every enum enters the Deserialize bodies: the choice of tagging style,
+// the tagged-then-untagged combination, and the `VARIANTS` list and variant
+// identifier that the three tagged bodies share.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "platform/tokens.h"
+#include "src/fragment.h"
+#include "src/internals/ast.h"
+
+namespace korvo::de {
+struct Parameters;
+}
+
+namespace korvo::de::enum_ {
+
+// The `deserialize` body of an enum. Trailing `untagged` variants are tried
+// on buffered input after the tagged body of the others has failed.
+Fragment deserialize(const Parameters& params, const std::vector<internals::Variant>& variants,
+                     const internals::attr::Container& container_attrs);
+
+// The body for variants that all follow the container's tagging style.
+Fragment deserialize_homogeneous_enum(const Parameters& params,
+                                      const std::vector<internals::Variant>& variants,
+                                      const internals::attr::Container& container_attrs);
+
+// The `VARIANTS` constant and the `__Field` variant identifier over the
+// variants that are deserialized; `__field{i}` counts every variant.
+std::pair<TokenStream, Fragment> prepare_enum_variant_enum(
+    const std::vector<internals::Variant>& variants);
+
+}  // namespace korvo::de::enum_
