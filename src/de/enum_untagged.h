@@ -5,7 +5,7 @@
 #pragma once
 
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "platform/syntax.h"
 #include "platform/tokens.h"
@@ -20,7 +20,7 @@ namespace korvo::de::enum_untagged {
 
 // Always a block. `tagged_attempt`, when given, is a statement placed after
 // the buffering and before the first variant attempt.
-Fragment deserialize(const Parameters& params, const std::vector<internals::Variant>& variants,
+Fragment deserialize(const Parameters& params, std::span<const internals::Variant> variants,
                      const internals::attr::Container& container_attrs,
                      std::optional<TokenStream> tagged_attempt);
 
