@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "src/de/identifier.h"
 #include "src/fragment.h"
 #include "src/internals/ast.h"
 #include "src/internals/attr.h"
@@ -14,7 +16,6 @@
 namespace korvo::de {
 
 struct Parameters;
-struct FieldWithAliases;
 
 // Which struct-shaped body to generate. `variant` is the variant's
 // identifier as written, borrowed from the model; null exactly for
@@ -54,7 +55,7 @@ Fragment deserialize(const Parameters& params, const std::vector<internals::Fiel
 
 // The `__Field` identifier type over `fields` (the taken fields, in order),
 // with the catch-all variant that unknown keys need.
-fragment::Stmts deserialize_field_identifier(const std::vector<FieldWithAliases>& fields,
+fragment::Stmts deserialize_field_identifier(std::span<const identifier::FieldWithAliases> fields,
                                              const internals::attr::Container& container_attrs,
                                              bool has_flatten);
 
