@@ -3,8 +3,8 @@
 // identifier that the three tagged bodies share.
 #pragma once
 
+#include <span>
 #include <utility>
-#include <vector>
 
 #include "platform/tokens.h"
 #include "src/fragment.h"
@@ -18,17 +18,17 @@ namespace korvo::de::enum_ {
 
 // The `deserialize` body of an enum. Trailing `untagged` variants are tried
 // on buffered input after the tagged body of the others has failed.
-Fragment deserialize(const Parameters& params, const std::vector<internals::Variant>& variants,
+Fragment deserialize(const Parameters& params, std::span<const internals::Variant> variants,
                      const internals::attr::Container& container_attrs);
 
 // The body for variants that all follow the container's tagging style.
 Fragment deserialize_homogeneous_enum(const Parameters& params,
-                                      const std::vector<internals::Variant>& variants,
+                                      std::span<const internals::Variant> variants,
                                       const internals::attr::Container& container_attrs);
 
 // The `VARIANTS` constant and the `__Field` variant identifier over the
 // variants that are deserialized; `__field{i}` counts every variant.
 std::pair<TokenStream, Fragment> prepare_enum_variant_enum(
-    const std::vector<internals::Variant>& variants);
+    std::span<const internals::Variant> variants);
 
 }  // namespace korvo::de::enum_
