@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "platform/syntax.h"
 #include "platform/tokens.h"
@@ -50,7 +49,7 @@ namespace korvo::de::struct_ {
 // `__Field`, a `__Visitor` with `visit_map` (and `visit_seq` where the
 // context allows one), `FIELDS` unless a field is flattened, and the call
 // that hands the visitor over. Always a block.
-Fragment deserialize(const Parameters& params, const std::vector<internals::Field>& fields,
+Fragment deserialize(const Parameters& params, std::span<const internals::Field> fields,
                      const internals::attr::Container& container_attrs, StructContext context);
 
 // The `__Field` identifier type over `fields` (the taken fields, in order),
@@ -62,7 +61,7 @@ fragment::Stmts deserialize_field_identifier(std::span<const identifier::FieldWi
 // The statements of `visit_map`, ending in `Ok(target_path { ... })`.
 // `has_flatten` is de::has_flatten(fields). Always a block.
 Fragment deserialize_map(const TokenStream& target_path, const Parameters& params,
-                         const std::vector<internals::Field>& fields,
+                         std::span<const internals::Field> fields,
                          const internals::attr::Container& container_attrs, bool has_flatten);
 
 }  // namespace korvo::de::struct_

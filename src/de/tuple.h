@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "platform/syntax.h"
 #include "platform/tokens.h"
@@ -43,7 +43,7 @@ namespace korvo::de::tuple {
 // A `__Visitor` with `visit_seq` (and `visit_newtype_struct` for a newtype
 // struct), then the call that hands it over. Always a block. Throws
 // InternalError for a flattened field, which the checks reject earlier.
-Fragment deserialize(const Parameters& params, const std::vector<internals::Field>& fields,
+Fragment deserialize(const Parameters& params, std::span<const internals::Field> fields,
                      const internals::attr::Container& container_attrs, TupleContext context);
 
 // The `visit_newtype_struct` method building `target_path(__field0)` from
