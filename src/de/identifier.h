@@ -52,8 +52,7 @@ Fragment deserialize_identifier(const TokenStream& enum_path,
 // The `deserialize` body of an enum marked `field_identifier` or
 // `variant_identifier`; always a block. Throws InternalError when the
 // container is neither.
-Fragment deserialize_custom(const Parameters& params,
-                            const std::vector<internals::Variant>& variants,
+Fragment deserialize_custom(const Parameters& params, std::span<const internals::Variant> variants,
                             const internals::attr::Container& container_attrs);
 
 }  // namespace korvo::de::identifier
