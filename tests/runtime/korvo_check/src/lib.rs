@@ -4,10 +4,15 @@
 //! A string is `Str`, bytes are `Bytes`; a struct field or map entry is its
 //! key's events followed by its value's; `skip_field` records nothing;
 //! `Some(v)` is `Some` followed by `v`'s events. The borrowed and owned
-//! string and byte events belong to the deserializing direction.
+//! string and byte events belong to the deserializing direction: there
+//! `Str` is read with `visit_str`, `BorrowedStr` with `visit_borrowed_str`
+//! and `String` with `visit_string`, and likewise for bytes.
 
+mod de;
 mod ser;
 
+#[cfg(test)]
+mod de_tests;
 #[cfg(test)]
 mod tests;
 
@@ -150,5 +155,62 @@ pub fn events<T: ?Sized + korvo::Serialize>(value: &T) -> Result<Vec<Event>, (Ve
     match result {
         Ok(()) => Ok(events),
         Err(error) => Err((events, error.to_string())),
+    }
+}
+
+/// Reads `T` from `events` and panics unless it succeeds, uses up every
+/// event and equals `expected`.
+#[track_caller]
+pub fn check_de<T>(events: &'static [Event], expected: T)
+where
+    T: korvo::Deserialize<'static> + PartialEq + std::fmt::Debug,
+{
+    let mut reader = de::Reader::new(events);
+    match T::deserialize(&mut reader) {
+        Err(error) => panic!(
+            "deserialization failed with `{}`\n  events: {:?}\n  unread: {:?}",
+            error,
+            events,
+            reader.rest()
+        ),
+        Ok(value) => {
+            if !reader.rest().is_empty() {
+                panic!(
+                    "events left unread: {:?}\n  value read: {:?}",
+                    reader.rest(),
+                    value
+                );
+            }
+            if value != expected {
+                panic!(
+                    "values differ\n  expected: {:?}\n    actual: {:?}",
+                    expected, value
+                );
+            }
+        }
+    }
+}
+
+/// Reads `T` from `events` and panics unless it fails with exactly
+/// `message`.
+#[track_caller]
+pub fn check_de_error<T>(events: &'static [Event], message: &str)
+where
+    T: korvo::Deserialize<'static> + std::fmt::Debug,
+{
+    let mut reader = de::Reader::new(events);
+    match T::deserialize(&mut reader) {
+        Ok(value) => panic!(
+            "expected the error `{}`, but deserialization gave {:?}",
+            message, value
+        ),
+        Err(error) => {
+            if error.to_string() != message {
+                panic!(
+                    "errors differ\n  expected: `{}`\n    actual: `{}`",
+                    message, error
+                );
+            }
+        }
     }
 }

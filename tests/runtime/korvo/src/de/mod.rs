@@ -1,6 +1,4 @@
-//! The deserialization traits. Only the trait surface is here so far: the
-//! std impls and the `__private229::de` helpers come with the Deserialize
-//! derive tests.
+//! The deserialization traits, and their impls for std types.
 //!
 //! Every `Deserializer` method but `deserialize_any` defaults to it, and
 //! the narrow `Visitor` methods forward to the wide ones, so a format or an
@@ -8,6 +6,8 @@
 
 use std::fmt::{self, Display};
 use std::marker::PhantomData;
+
+mod impls;
 
 pub trait Deserialize<'de>: Sized {
     fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
@@ -294,6 +294,16 @@ pub trait SeqAccess<'de> {
     }
 }
 
+impl<'de, A: ?Sized + SeqAccess<'de>> SeqAccess<'de> for &mut A {
+    type Error = A::Error;
+    fn next_element_seed<T: DeserializeSeed<'de>>(
+        &mut self,
+        seed: T,
+    ) -> Result<Option<T::Value>, Self::Error> {
+        (**self).next_element_seed(seed)
+    }
+}
+
 pub trait MapAccess<'de> {
     type Error: Error;
     fn next_key_seed<K: DeserializeSeed<'de>>(
@@ -309,6 +319,22 @@ pub trait MapAccess<'de> {
     }
     fn next_value<V: Deserialize<'de>>(&mut self) -> Result<V, Self::Error> {
         self.next_value_seed(PhantomData)
+    }
+}
+
+impl<'de, A: ?Sized + MapAccess<'de>> MapAccess<'de> for &mut A {
+    type Error = A::Error;
+    fn next_key_seed<K: DeserializeSeed<'de>>(
+        &mut self,
+        seed: K,
+    ) -> Result<Option<K::Value>, Self::Error> {
+        (**self).next_key_seed(seed)
+    }
+    fn next_value_seed<V: DeserializeSeed<'de>>(
+        &mut self,
+        seed: V,
+    ) -> Result<V::Value, Self::Error> {
+        (**self).next_value_seed(seed)
     }
 }
 
