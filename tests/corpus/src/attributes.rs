@@ -231,6 +231,7 @@ pub mod inner {
     }
 }
 
+#[derive(Serialize, Deserialize)]
 pub struct Unit;
 
 // `pub (..)` is a visibility only for `crate`, `self`, `super` and `in`;

@@ -6,6 +6,8 @@ use std::fmt::Debug;
 
 use korvo_derive::{Deserialize, Serialize};
 
+use crate::opaque;
+
 #[derive(Serialize, Deserialize)]
 struct OneType<T> {
     value: T,
@@ -182,7 +184,16 @@ where
 {
     item: T::Item,
     qualified: <T as Iterator>::Item,
+    // Only `I` is inferred for these two; what they hold needs its own bound.
+    #[korvo(bound(
+        serialize = "<I as IntoIterator>::IntoIter: korvo::Serialize",
+        deserialize = "<I as IntoIterator>::IntoIter: korvo::Deserialize<'de>",
+    ))]
     into: <I as IntoIterator>::IntoIter,
+    #[korvo(bound(
+        serialize = "<I as IntoIterator>::Item: korvo::Serialize",
+        deserialize = "<I as IntoIterator>::Item: korvo::Deserialize<'de>",
+    ))]
     nested: Vec<<I as IntoIterator>::Item>,
     option: Option<T::Item>,
 }
@@ -222,6 +233,7 @@ struct RawParams<'r#fn, r#T> {
 #[derive(Serialize, Deserialize)]
 struct AnonymousLifetimeInTypes<'a> {
     cow: Cow<'a, [u8]>,
+    #[korvo(serialize_with = "opaque::serialize")]
     boxed: Box<dyn Fn(&'_ str) -> u8 + 'a>,
 }
 
@@ -241,6 +253,7 @@ struct GenericArguments<'a, T: Clone> {
     lifetime_and_type: Cow<'a, T>,
     nested: Vec<Vec<Option<T>>>,
     turbofish_style: Vec::<u8>,
+    #[korvo(serialize_with = "opaque::serialize")]
     assoc_binding: Box<dyn Iterator<Item = &'a T> + 'a>,
     consts: ConstParams<3>,
     const_block: ConstParams<{ 1 + 1 }>,
@@ -317,13 +330,23 @@ pub trait Lending {
 
 #[derive(Serialize, Deserialize)]
 struct GenericAssocUse<'a, T: Lending + 'a> {
+    #[korvo(bound(
+        serialize = "<T as Lending>::Item<'a>: korvo::Serialize",
+        deserialize = "<T as Lending>::Item<'a>: korvo::Deserialize<'de>",
+    ))]
     item: <T as Lending>::Item<'a>,
+}
+
+// No `Self: 'a` on this one: rustc cannot prove that bound under the
+// `for<'a>` of a binding, so no impl of any trait could carry such a clause.
+pub trait LendingAny {
+    type Item<'a>;
 }
 
 #[derive(Serialize, Deserialize)]
 struct GenericAssocBinding<T>
 where
-    T: for<'a> Lending<Item<'a> = &'a u8>,
+    T: for<'a> LendingAny<Item<'a> = &'a u8>,
 {
     t: T,
 }
@@ -365,6 +388,7 @@ struct EmptyParams<>;
 struct EmptyParamsEmptyWhere<>
 where;
 
+#[derive(Serialize, Deserialize)]
 pub struct Fixed<const N: usize>;
 
 // A bare const parameter as a generic argument reads like a type.

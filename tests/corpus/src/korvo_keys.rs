@@ -179,6 +179,69 @@ fn is_zero(n: &u8) -> bool {
     *n == 0
 }
 
+// A byte written as its decimal text.
+mod as_text {
+    use std::fmt;
+
+    use korvo::de::{self, Visitor};
+    use korvo::{Deserializer, Serializer};
+
+    pub fn serialize<S: Serializer>(n: &u8, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.serialize_str(&n.to_string())
+    }
+
+    pub fn deserialize<'de, D: Deserializer<'de>>(deserializer: D) -> Result<u8, D::Error> {
+        deserializer.deserialize_str(Text)
+    }
+
+    struct Text;
+
+    impl<'de> Visitor<'de> for Text {
+        type Value = u8;
+
+        fn expecting(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+            f.write_str("a byte as decimal text")
+        }
+
+        fn visit_str<E: de::Error>(self, v: &str) -> Result<u8, E> {
+            v.parse().map_err(E::custom)
+        }
+    }
+}
+
+// Two bytes as one byte string: the fields of a variant taken together.
+mod as_pair {
+    use std::fmt;
+
+    use korvo::de::{self, Visitor};
+    use korvo::{Deserializer, Serializer};
+
+    pub fn serialize<S: Serializer>(a: &u8, b: &u8, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.serialize_bytes(&[*a, *b])
+    }
+
+    pub fn deserialize<'de, D: Deserializer<'de>>(deserializer: D) -> Result<(u8, u8), D::Error> {
+        deserializer.deserialize_bytes(Pair)
+    }
+
+    struct Pair;
+
+    impl<'de> Visitor<'de> for Pair {
+        type Value = (u8, u8);
+
+        fn expecting(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+            f.write_str("two bytes")
+        }
+
+        fn visit_bytes<E: de::Error>(self, v: &[u8]) -> Result<(u8, u8), E> {
+            match *v {
+                [a, b] => Ok((a, b)),
+                _ => Err(E::invalid_length(v.len(), &self)),
+            }
+        }
+    }
+}
+
 #[derive(Serialize, Deserialize)]
 enum VariantSkips {
     Kept,
@@ -216,14 +279,19 @@ enum VariantFunctions {
 }
 
 // Bounds: plain, per side, empty, higher-ranked.
+// A bound replaces what would be inferred, so it names the traits too; one
+// text serves both impls, hence the higher-ranked lifetime.
 #[derive(Serialize, Deserialize)]
-#[korvo(bound = "T: Clone")]
+#[korvo(bound = "T: Clone + korvo::Serialize + for<'x> korvo::Deserialize<'x>")]
 struct ContainerBound<T> {
     t: T,
 }
 
 #[derive(Serialize, Deserialize)]
-#[korvo(bound(serialize = "T: Clone", deserialize = "T: Default"))]
+#[korvo(bound(
+    serialize = "T: Clone + korvo::Serialize",
+    deserialize = "T: Default + korvo::Deserialize<'de>",
+))]
 struct ContainerBoundPair<T> {
     t: T,
 }
@@ -235,7 +303,7 @@ struct ContainerBoundEmpty<T> {
 }
 
 #[derive(Serialize, Deserialize)]
-#[korvo(bound(deserialize = "T: Default + 'static, U: Clone,"))]
+#[korvo(bound(deserialize = "T: Default + 'static + korvo::Deserialize<'de>, U: Clone + korvo::Deserialize<'de>,"))]
 struct ContainerBoundMany<T, U> {
     t: T,
     u: U,
@@ -243,17 +311,19 @@ struct ContainerBoundMany<T, U> {
 
 #[derive(Serialize, Deserialize)]
 struct FieldBounds<T, F> {
-    #[korvo(bound = "T: Clone")]
+    #[korvo(bound = "T: Clone + korvo::Serialize + for<'x> korvo::Deserialize<'x>")]
     t: T,
-    #[korvo(bound(serialize = "F: for<'a> Fn(&'a u8)", deserialize = ""))]
+    // Never read, so its default is all the deserialize side asks of F.
+    #[korvo(bound(serialize = "F: for<'a> Fn(&'a u8) + korvo::Serialize", deserialize = ""))]
+    #[korvo(skip_deserializing)]
     f: F,
 }
 
 #[derive(Serialize, Deserialize)]
 enum VariantBounds<T> {
-    #[korvo(bound = "T: Default")]
+    #[korvo(bound = "T: Default + korvo::Serialize + for<'x> korvo::Deserialize<'x>")]
     A(T),
-    #[korvo(bound(serialize = "T: Clone"))]
+    #[korvo(bound(serialize = "T: Clone + korvo::Serialize"))]
     B { t: T },
 }
 
@@ -394,6 +464,18 @@ struct TypedConversions {
     a: u8,
 }
 
+impl From<[u8; 4]> for TypedConversions {
+    fn from(bytes: [u8; 4]) -> Self {
+        TypedConversions { a: bytes[0] }
+    }
+}
+
+impl From<TypedConversions> for Vec<Option<&'static str>> {
+    fn from(t: TypedConversions) -> Self {
+        vec![if t.a == 0 { None } else { Some("set") }]
+    }
+}
+
 #[derive(Serialize, Deserialize)]
 #[korvo(transparent)]
 struct TransparentNewtype(u64);
@@ -485,7 +567,7 @@ enum DenyUnknownEnum {
     rename_all = "camelCase",
     deny_unknown_fields,
     default,
-    bound(serialize = "T: Clone", deserialize = "T: Default"),
+    bound(serialize = "T: Clone + korvo::Serialize", deserialize = "T: Default + korvo::Deserialize<'de>"),
     expecting = "many keys",
     crate = "korvo",
 )]

@@ -22,7 +22,13 @@ pub mod generics;
 pub mod korvo_keys;
 #[rustfmt::skip]
 pub mod macro_built;
+pub mod opaque;
 #[rustfmt::skip]
 pub mod structs;
 #[rustfmt::skip]
 pub mod types;
+
+// Reached by `crate = "crate::reexports::korvo"`.
+pub mod reexports {
+    pub use ::korvo;
+}

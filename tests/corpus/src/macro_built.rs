@@ -6,24 +6,28 @@ use core::marker::PhantomData;
 
 use korvo_derive::{Deserialize, Serialize};
 
+use crate::opaque;
+
+#[derive(Serialize, Deserialize)]
 pub struct Marker;
 
 pub trait Tagged {}
 
+#[derive(Serialize, Deserialize)]
 pub struct Fixed<const N: usize>;
 
 impl Tagged for u8 {}
 
 macro_rules! with_ty {
-    ($name:ident, $t:ty) => {
+    ($name:ident, $t:ty $(, #[$field:meta])?) => {
         #[derive(Serialize, Deserialize)]
         struct $name {
-            value: $t,
-            list: Vec<$t>,
-            pair: ($t, $t),
-            array: [$t; 2],
-            reference: &'static $t,
-            boxed: Box<$t>,
+            $(#[$field])? value: $t,
+            $(#[$field])? list: Vec<$t>,
+            $(#[$field])? pair: ($t, $t),
+            $(#[$field])? array: [$t; 2],
+            $(#[$field])? reference: &'static $t,
+            $(#[$field])? boxed: Box<$t>,
         }
     };
 }
@@ -33,7 +37,7 @@ with_ty!(TyPath, std::string::String);
 with_ty!(TyGenericArgs, Option<Vec<u8>>);
 with_ty!(TyTuple, (u8, u16));
 with_ty!(TyArray, [u8; 4]);
-with_ty!(TyFnPointer, fn(u8) -> u8);
+with_ty!(TyFnPointer, fn(u8) -> u8, #[korvo(serialize_with = "opaque::serialize")]);
 
 macro_rules! ty_in_generics {
     ($name:ident, $t:ty) => {
@@ -461,7 +465,14 @@ macro_rules! values_from_fragments {
     };
 }
 
-values_from_fragments!(ValuesFromFragments, "by_expr", "by_tt", alias, "T: Clone", "'a + 'b");
+values_from_fragments!(
+    ValuesFromFragments,
+    "by_expr",
+    "by_tt",
+    alias,
+    "T: Clone + korvo::Serialize + for<'x> korvo::Deserialize<'x>",
+    "'a + 'b"
+);
 
 // Fragments in qualified paths, trait objects and higher-ranked bounds.
 macro_rules! fragments_in_paths {
@@ -472,8 +483,11 @@ macro_rules! fragments_in_paths {
             F: for<$lt> Fn(&$lt $t) -> &$lt $t,
         {
             qualified: <$t as $crate::macro_built::Carrier>::Item,
+            #[korvo(serialize_with = "opaque::serialize")]
             object: Box<dyn $p>,
+            #[korvo(serialize_with = "opaque::serialize")]
             object_with_more: Box<dyn $p + Send + 'static>,
+            #[korvo(serialize_with = "opaque::serialize")]
             function: fn($t) -> $t,
             const_arg: $crate::macro_built::Fixed<{ 1 + 1 }>,
             f: F,

@@ -2,6 +2,8 @@
 
 use korvo_derive::{Deserialize, Serialize};
 
+use crate::opaque;
+
 #[derive(Serialize, Deserialize)]
 struct Unit;
 
@@ -27,8 +29,8 @@ struct TupleTrailingComma(u8, u16,);
 #[derive(Serialize, Deserialize)]
 struct TupleWithGenericCommas(
     std::collections::HashMap<u8, String>,
-    Result<u8, String>,
-    fn(u8, u16) -> (u8, u16),
+    #[korvo(serialize_with = "opaque::serialize")] Result<u8, String>,
+    #[korvo(serialize_with = "opaque::serialize")] fn(u8, u16) -> (u8, u16),
     [(u8, u8); 2],
 );
 

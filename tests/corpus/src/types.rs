@@ -1,11 +1,17 @@
 //! Every type form a field can have on stable Rust.
 
+// A `serialize_with` wrapper repeats the field's type outside the item, where
+// the item's own `allow` does not reach.
+#![allow(unused_parens)]
+
 use core::marker::PhantomData;
 use std::borrow::Cow;
 use std::collections::HashMap;
 use std::fmt::Debug;
 
 use korvo_derive::{Deserialize, Serialize};
+
+use crate::opaque;
 
 const LEN: usize = 3;
 
@@ -43,11 +49,17 @@ struct References<'a, 'b: 'a, T: ?Sized, S> {
 
 #[derive(Serialize, Deserialize)]
 struct RawPointers<T> {
+    #[korvo(serialize_with = "opaque::serialize")]
     const_ptr: *const u8,
+    #[korvo(serialize_with = "opaque::serialize")]
     mut_ptr: *mut T,
+    #[korvo(serialize_with = "opaque::serialize")]
     to_slice: *const [u8],
+    #[korvo(serialize_with = "opaque::serialize")]
     to_str: *mut str,
+    #[korvo(serialize_with = "opaque::serialize")]
     nested: *const *mut u8,
+    #[korvo(serialize_with = "opaque::serialize")]
     to_dyn: *const dyn Debug,
 }
 
@@ -68,7 +80,9 @@ struct Tuple0((), (u8,), (u8, u16));
 #[allow(unused_parens)]
 #[derive(Serialize, Deserialize)]
 struct Parens<'a> {
+    #[korvo(serialize_with = "opaque::serialize")]
     needed: &'a (dyn Fn() + Sync),
+    #[korvo(serialize_with = "opaque::serialize")]
     needed_ptr: *const (dyn Debug + Send),
     plain: (u8),
     nested: ((u16)),
@@ -78,41 +92,73 @@ struct Parens<'a> {
 
 #[derive(Serialize, Deserialize)]
 struct FnPointers {
+    #[korvo(serialize_with = "opaque::serialize")]
     nothing: fn(),
+    #[korvo(serialize_with = "opaque::serialize")]
     simple: fn(u8) -> u8,
+    #[korvo(serialize_with = "opaque::serialize")]
     named: fn(x: u8, y: u16) -> bool,
+    #[korvo(serialize_with = "opaque::serialize")]
     underscore: fn(_: u8),
+    #[korvo(serialize_with = "opaque::serialize")]
     trailing: fn(u8, u16,),
+    #[korvo(serialize_with = "opaque::serialize")]
     unsafe_fn: unsafe fn(*const u8),
+    #[korvo(serialize_with = "opaque::serialize")]
     extern_c: extern "C" fn(i32) -> i32,
+    #[korvo(serialize_with = "opaque::serialize")]
     variadic: unsafe extern "C" fn(i32, ...),
+    #[korvo(serialize_with = "opaque::serialize")]
     variadic_ret: unsafe extern "C" fn(*const u8, ...) -> i32,
+    #[korvo(serialize_with = "opaque::serialize")]
     extern_system: extern "system" fn(),
+    #[korvo(serialize_with = "opaque::serialize")]
     higher_ranked: for<'a> fn(&'a str) -> &'a str,
+    #[korvo(serialize_with = "opaque::serialize")]
     elided: fn(&str) -> &str,
+    #[korvo(serialize_with = "opaque::serialize")]
     diverging: fn() -> !,
+    #[korvo(serialize_with = "opaque::serialize")]
     returns_fn: fn(u8) -> fn(u8) -> u8,
+    #[korvo(serialize_with = "opaque::serialize")]
     takes_fn: fn(fn(u8)),
+    #[korvo(serialize_with = "opaque::serialize")]
     returns_tuple: fn() -> (u8, u8),
+    #[korvo(serialize_with = "opaque::serialize")]
     returns_unit: fn() -> (),
+    #[korvo(serialize_with = "opaque::serialize")]
     optional: Option<fn(u8)>,
+    #[korvo(serialize_with = "opaque::serialize")]
     with_generic: fn(Vec<u8>) -> HashMap<String, u8>,
 }
 
 #[derive(Serialize, Deserialize)]
 struct TraitObjects<'a> {
+    #[korvo(serialize_with = "opaque::serialize")]
     closure: Box<dyn Fn(&str) -> u8 + Send + 'static>,
+    #[korvo(serialize_with = "opaque::serialize")]
     closure_mut: Box<dyn FnMut(u8) + 'a>,
+    #[korvo(serialize_with = "opaque::serialize")]
     closure_once: Box<dyn FnOnce() -> String>,
+    #[korvo(serialize_with = "opaque::serialize")]
     higher_ranked: Box<dyn for<'x> Fn(&'x u8) -> &'x u8>,
+    #[korvo(serialize_with = "opaque::serialize")]
     with_binding: Box<dyn Iterator<Item = u8>>,
+    #[korvo(serialize_with = "opaque::serialize")]
     with_lifetime_binding: Box<dyn Iterator<Item = &'a str> + 'a>,
+    #[korvo(serialize_with = "opaque::serialize")]
     full_path: Box<dyn std::error::Error + Send + Sync>,
+    #[korvo(serialize_with = "opaque::serialize")]
     leading_colon: Box<dyn ::core::fmt::Debug>,
+    #[korvo(serialize_with = "opaque::serialize")]
     by_ref: &'a dyn Debug,
+    #[korvo(serialize_with = "opaque::serialize")]
     by_mut_ref: &'a mut (dyn Debug + 'a),
+    #[korvo(serialize_with = "opaque::serialize")]
     nested: Box<dyn Fn() -> Box<dyn Fn() -> u8>>,
+    #[korvo(serialize_with = "opaque::serialize")]
     in_vec: Vec<Box<dyn Fn(u8, u8) -> (u8, u8)>>,
+    #[korvo(serialize_with = "opaque::serialize")]
     unit_return: Box<dyn Fn() -> ()>,
 }
 
@@ -129,14 +175,21 @@ struct QualifiedPaths<T: Iterator, U>
 where
     U: Trait,
 {
+    // A qualified self gives only `T` a bound; the item needs its own.
+    #[korvo(bound(
+        serialize = "<T as Iterator>::Item: korvo::Serialize",
+        deserialize = "<T as Iterator>::Item: korvo::Deserialize<'de>",
+    ))]
     item: <T as Iterator>::Item,
     concrete: <u8 as Trait>::Assoc,
     std_op: <u8 as core::ops::Add>::Output,
     full_trait_path: <T as ::core::iter::Iterator>::Item,
     shorthand: U::Assoc,
     in_vec: Vec<<U as Trait>::Assoc>,
+    #[korvo(serialize_with = "opaque::serialize")]
     vec_assoc: <Vec<u8> as IntoIterator>::IntoIter,
     nested: <<Vec<u8> as IntoIterator>::IntoIter as Iterator>::Item,
+    #[korvo(serialize_with = "opaque::serialize")]
     generic_trait: <u8 as core::convert::TryFrom<u16>>::Error,
 }
 
@@ -153,8 +206,11 @@ struct Paths {
     cow_bytes: Cow<'static, [u8]>,
     boxed_slice: Box<[u8]>,
     boxed_str: Box<str>,
+    #[korvo(serialize_with = "opaque::serialize")]
     result: Result<(), String>,
+    #[korvo(serialize_with = "opaque::serialize")]
     fn_in_generic: Vec<fn() -> u8>,
+    #[korvo(serialize_with = "opaque::serialize")]
     paren_sugar: Box<dyn Fn(u8) -> Option<u8>>,
     phantom_fn: PhantomData<fn() -> u8>,
     phantom_fn_args: PhantomData<fn(u8, &str) -> Vec<u8>>,
@@ -236,6 +292,7 @@ struct OperatorLikeRuns {
     closers: Option<Vec<Vec<u8>>>,
     shift_in_length: [u8; 1 << 2],
     shift_right: Vec<[u8; 8 >> 1]>,
+    #[korvo(serialize_with = "opaque::serialize")]
     arrow_in_generic: Vec<fn() -> Vec<u8>>,
     turbofish_lifetime: Cow::<'static, str>,
     comparison_in_length: [u8; (3 > 2) as usize],
@@ -244,17 +301,27 @@ struct OperatorLikeRuns {
 #[allow(unused_parens)]
 #[derive(Serialize, Deserialize)]
 struct MoreTraitObjects<'a> {
+    #[korvo(serialize_with = "opaque::serialize")]
     lifetime_first: Box<dyn 'static + Debug>,
+    #[korvo(serialize_with = "opaque::serialize")]
     parenthesized_trait: Box<dyn (Debug) + Send>,
+    #[korvo(serialize_with = "opaque::serialize")]
     any: ::std::boxed::Box<dyn ::core::any::Any>,
+    #[korvo(serialize_with = "opaque::serialize")]
     fn_with_attrs: fn(#[cfg(all())] u8, #[allow(unused)] u16),
     // rustc strips these parameters but keeps their commas, so only the
     // forms that leave valid syntax are here.
+    #[korvo(serialize_with = "opaque::serialize")]
     fn_cfg_only: fn(#[cfg(any())] u8),
+    #[korvo(serialize_with = "opaque::serialize")]
     fn_cfg_last: fn(u8, #[cfg(any())] u16),
+    #[korvo(serialize_with = "opaque::serialize")]
     hr_unsafe_extern: for<'x> unsafe extern "C" fn(&'x u8),
+    #[korvo(serialize_with = "opaque::serialize")]
     c_unwind: extern "C-unwind" fn(),
+    #[korvo(serialize_with = "opaque::serialize")]
     higher_ranked_two: for<'x, 'y> fn(&'x u8, &'y u8) -> &'x u8,
+    #[korvo(serialize_with = "opaque::serialize")]
     by_ref_static: &'a (dyn Fn(u8) -> u8 + 'static),
 }
 
@@ -277,8 +344,11 @@ impl<T: ?Sized> Trait2 for T {
 
 #[derive(Serialize, Deserialize)]
 struct LongClosers {
+    #[korvo(serialize_with = "opaque::serialize")]
     four: Option<Box<dyn Fn(&mut Vec<u8>) -> Result<(), Box<dyn std::error::Error>>>>,
+    #[korvo(serialize_with = "opaque::serialize")]
     path_fn: Box<dyn core::ops::FnMut(&str) -> Option<u8>>,
+    #[korvo(serialize_with = "opaque::serialize")]
     dyn_hr_ref: &'static dyn for<'b> Fn(&'b u8),
     arrays_of_arrays: [[[u8; 1]; 2]; 3],
 }
@@ -296,6 +366,7 @@ enum Ünïcödé {
     Größe(u8),
 }
 
+#[derive(Serialize, Deserialize)]
 pub struct NoParams;
 
 #[derive(Serialize, Deserialize)]
@@ -303,6 +374,8 @@ struct EmptyAndTrailingArgs {
     empty: NoParams<>,
     trailing: Vec<u8,>,
     trailing_two: HashMap<u8, u8,>,
+    #[korvo(serialize_with = "opaque::serialize")]
     dyn_trailing_plus: Box<dyn Debug + Send +>,
+    #[korvo(serialize_with = "opaque::serialize")]
     only_variadic: unsafe extern "C" fn(...),
 }
