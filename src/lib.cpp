@@ -10,25 +10,10 @@
 #include "platform/syntax.h"
 #include "src/abi.h"
 #include "src/codec.h"
-#include "src/front.h"
-#include "src/internals/ast.h"
+#include "src/de.h"
 #include "src/ser.h"
 
 namespace korvo {
-
-namespace {
-
-// Until the expansions generate code, a checked item gives nothing.
-TokenStream derive(const TokenStream& input, internals::Derive which) {
-  Result<ItemSyntax> item = parse_item(input);
-  if (!item) return item.error().error_tokens();
-  Result<TokenStream> out =
-      front::expand(*item, which, [](const internals::Container&) { return TokenStream(); });
-  if (!out) return out.error().error_tokens();
-  return std::move(*out);
-}
-
-}  // namespace
 
 TokenStream derive_serialize(const TokenStream& input) {
   Result<ItemSyntax> item = parse_item(input);
@@ -39,7 +24,11 @@ TokenStream derive_serialize(const TokenStream& input) {
 }
 
 TokenStream derive_deserialize(const TokenStream& input) {
-  return derive(input, internals::Derive::Deserialize);
+  Result<ItemSyntax> item = parse_item(input);
+  if (!item) return item.error().error_tokens();
+  Result<TokenStream> out = de::expand_derive_deserialize(*item);
+  if (!out) return out.error().error_tokens();
+  return std::move(*out);
 }
 
 namespace {
