@@ -158,6 +158,18 @@ pub fn events<T: ?Sized + korvo::Serialize>(value: &T) -> Result<Vec<Event>, (Ve
     }
 }
 
+/// `T` read from `events`, which it must use up, or the error message.
+/// For tests that look at a value more closely than `PartialEq` does,
+/// such as whether a `Cow` borrows.
+pub fn read<T: korvo::Deserialize<'static>>(events: &'static [Event]) -> Result<T, String> {
+    let mut reader = de::Reader::new(events);
+    let value = T::deserialize(&mut reader).map_err(|error| error.to_string())?;
+    match reader.rest() {
+        [] => Ok(value),
+        rest => Err(format!("events left unread: {:?}", rest)),
+    }
+}
+
 /// Reads `T` from `events` and panics unless it succeeds, uses up every
 /// event and equals `expected`.
 #[track_caller]
