@@ -20,7 +20,8 @@ using internals::Variant;
 
 // The value of the map road when the tag was read and the map ended without
 // content: unit variants need none, a newtype variant lets the runtime
-// decide whether its field type may be missing, the rest fail.
+// decide whether its field type may be missing, the rest fail. A variant's
+// own function is never called here; it only reads content that is there.
 TokenStream content_absent(const Parameters& params, std::span<const Variant> variants,
                            const TokenTree& content) {
   const TokenStream missing_content =
@@ -36,8 +37,7 @@ TokenStream content_absent(const Parameters& params, std::span<const Variant> va
       arms.push_back(quote<"__Field::#field => _korvo::#private::Ok(#this_value::#variant_ident),">(
           "field"_a = field, "private"_a = kPrivate, "this_value"_a = params.this_value,
           "variant_ident"_a = variant.ident));
-    } else if (variant.style == Style::Newtype &&
-               variant.fields.front().attrs.deserialize_with() == nullptr) {
+    } else if (variant.style == Style::Newtype && variant.attrs.deserialize_with() == nullptr) {
       const TokenStream missing_fn = quote_spanned<"_korvo::#private::de::missing_field">(
           tokens_of(variant.syntax).first_span(), "private"_a = kPrivate);
       arms.push_back(

@@ -458,16 +458,23 @@ TEST(DeEnumAdjacent, MissingContent) {
   a.content_absent = missing_content();
   expect_adjacent("#[korvo(tag = \"t\", content = \"c\")] enum E { A(u8, u8), B { x: u8 } }", a);
 
-  // A newtype field with its own function needs content; a unit variant's
-  // function is not called when the content is missing.
-  a.seed_arms = "__Field::__field0 => {reader 0} __Field::__field1 => {reader 1}";
-  a.content_absent = "match __field { __Field::__field1 => _korvo::__private229::Ok(E::B), _ => " +
-                     missing_content("content") + " }";
+  // A newtype variant with its own function needs content, one whose field
+  // has a function does not; a unit variant's function is not called when
+  // the content is missing.
+  a.seed_arms =
+      "__Field::__field0 => {reader 0} __Field::__field1 => {reader 1} "
+      "__Field::__field2 => {reader 2}";
+  a.content_absent =
+      "match __field { "
+      "__Field::__field1 => _korvo::__private229::de::missing_field(\"content\").map(E::N), "
+      "__Field::__field2 => _korvo::__private229::Ok(E::B), _ => " +
+      missing_content("content") + " }";
   a.tag = "type";
   a.content = "content";
   expect_adjacent(
       "#[korvo(tag = \"type\", content = \"content\")] enum E { "
-      "A(#[korvo(deserialize_with = \"f\")] u8), #[korvo(deserialize_with = \"g\")] B }",
+      "#[korvo(deserialize_with = \"f\")] A(u8), N(#[korvo(deserialize_with = \"h\")] u8), "
+      "#[korvo(deserialize_with = \"g\")] B }",
       a);
 }
 
