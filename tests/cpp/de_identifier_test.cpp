@@ -404,6 +404,11 @@ TEST(DeIdentifierCustom, LastVariantDecidesUnmatchedInput) {
         "0u64 => _korvo::__private229::Ok(V::N), 1u64 => _korvo::__private229::Ok(V::U),",
         "&\"variant index 0 <= i < 2\",", "unknown_variant(__value, VARIANTS)"},
        {"visit_borrowed_str"}},
+      // A 'static borrow: the visitor names 'static and has no 'de parameter.
+      {"#[korvo(field_identifier)] enum F { A, Other(&'static str) }",
+       {"_korvo::__private229::PhantomData<&'static ()>,",
+        "impl _korvo::de::Visitor<'static> for __FieldVisitor"},
+       {"__FieldVisitor<'de>", "PhantomData<&'de ()>"}},
       // The container's own text replaces the fixed one.
       {"#[korvo(field_identifier, expecting = \"a key\")] enum F { A }",
        {"_korvo::__private229::Formatter::write_str(__formatter, \"a key\")"},
