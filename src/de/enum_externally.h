@@ -2,7 +2,8 @@
 // identifier through EnumAccess, then the content through VariantAccess.
 //
 // Every generated piece reads the variant's content from a binding named
-// `__variant` that the visitor's match arm provides.
+// `__variant` that the visitor's match arm provides. The functions throw
+// InternalError only where the tuple and struct bodies they call do.
 #pragma once
 
 #include <span>

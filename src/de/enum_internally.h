@@ -17,7 +17,8 @@ struct Parameters;
 namespace korvo::de::enum_internally {
 
 // The whole body, always a block. `variants` is the enum's list in
-// declaration order, or its tagged head; `tag` is the tag name.
+// declaration order, or its tagged head; `tag` is the tag name. Throws
+// InternalError as the per-variant reader below does.
 Fragment deserialize(const Parameters& params, std::span<const internals::Variant> variants,
                      const internals::attr::Container& container_attrs, std::string_view tag);
 
