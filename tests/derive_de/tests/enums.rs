@@ -470,3 +470,186 @@ fn renamed_variants_and_fields() {
         Renaming::FirstOne { inner_field: 1 },
     );
 }
+
+#[derive(Deserialize, Debug, PartialEq)]
+struct Extra {
+    e: u8,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+enum FlatVariant {
+    V {
+        a: u8,
+        #[korvo(flatten)]
+        extra: Extra,
+    },
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(tag = "type")]
+enum FlatInternal {
+    V {
+        a: u8,
+        #[korvo(flatten)]
+        extra: Extra,
+    },
+}
+
+#[test]
+fn flatten_inside_variants() {
+    // With flatten a struct variant is a newtype variant holding a map,
+    // as the serializer writes it.
+    check_de(
+        &[
+            NewtypeVariant {
+                name: "FlatVariant",
+                variant: "V",
+            },
+            Map { len: None },
+            Str("e"),
+            U8(2),
+            Str("a"),
+            U8(1),
+            MapEnd,
+        ],
+        FlatVariant::V {
+            a: 1,
+            extra: Extra { e: 2 },
+        },
+    );
+    check_de(
+        &[
+            Map { len: None },
+            Str("e"),
+            U8(2),
+            Str("type"),
+            Str("V"),
+            Str("a"),
+            U8(1),
+            MapEnd,
+        ],
+        FlatInternal::V {
+            a: 1,
+            extra: Extra { e: 2 },
+        },
+    );
+    check_de_error::<FlatInternal>(
+        &[
+            Map { len: None },
+            Str("type"),
+            Str("V"),
+            Str("a"),
+            U8(1),
+            MapEnd,
+        ],
+        "missing field `e`",
+    );
+}
+
+fn pair_from_text<'de, D: korvo::Deserializer<'de>>(d: D) -> Result<(u8, u8), D::Error> {
+    let text = <String as korvo::Deserialize>::deserialize(d)?;
+    let (a, b) = text
+        .split_once(',')
+        .ok_or_else(|| korvo::de::Error::custom("no comma"))?;
+    let parse = |s: &str| s.parse::<u8>().map_err(korvo::de::Error::custom);
+    Ok((parse(a)?, parse(b)?))
+}
+
+fn unit_from_text<'de, D: korvo::Deserializer<'de>>(d: D) -> Result<(), D::Error> {
+    match <String as korvo::Deserialize>::deserialize(d)?.as_str() {
+        "nothing" => Ok(()),
+        _ => Err(korvo::de::Error::custom("not nothing")),
+    }
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+enum VariantWith {
+    #[korvo(deserialize_with = "pair_from_text")]
+    Pair(u8, u8),
+    #[korvo(deserialize_with = "unit_from_text")]
+    Nothing,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(untagged)]
+enum UntaggedWith {
+    #[korvo(deserialize_with = "pair_from_text")]
+    Pair(u8, u8),
+}
+
+#[test]
+fn variants_with_deserialize_with() {
+    check_de(
+        &[
+            NewtypeVariant {
+                name: "VariantWith",
+                variant: "Pair",
+            },
+            Str("1,2"),
+        ],
+        VariantWith::Pair(1, 2),
+    );
+    check_de(
+        &[
+            NewtypeVariant {
+                name: "VariantWith",
+                variant: "Nothing",
+            },
+            Str("nothing"),
+        ],
+        VariantWith::Nothing,
+    );
+    check_de_error::<VariantWith>(
+        &[
+            NewtypeVariant {
+                name: "VariantWith",
+                variant: "Pair",
+            },
+            Str("12"),
+        ],
+        "no comma",
+    );
+    check_de(&[Str("3,4")], UntaggedWith::Pair(3, 4));
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(expecting = "a shape of some kind")]
+enum ExpectingExternal {
+    A,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+enum Generic<T> {
+    One(T),
+    Many(Vec<T>),
+}
+
+#[test]
+fn expecting_text_and_generic_enums() {
+    check_de_error::<ExpectingExternal>(
+        &[U8(1)],
+        "invalid type: integer `1`, expected a shape of some kind",
+    );
+    check_de(
+        &[
+            NewtypeVariant {
+                name: "Generic",
+                variant: "One",
+            },
+            Str("x"),
+        ],
+        Generic::One(String::from("x")),
+    );
+    check_de(
+        &[
+            NewtypeVariant {
+                name: "Generic",
+                variant: "Many",
+            },
+            Seq { len: None },
+            U8(1),
+            SeqEnd,
+        ],
+        Generic::Many(vec![1u8]),
+    );
+}

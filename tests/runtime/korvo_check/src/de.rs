@@ -23,7 +23,9 @@ impl korvo::de::Error for Error {
     }
 }
 
-pub(crate) struct Reader {
+/// Reads one value at a time from an event list; `&mut Reader` is the
+/// `Deserializer`.
+pub struct Reader {
     events: &'static [Event],
     pos: usize,
 }
@@ -35,11 +37,12 @@ fn error(msg: impl Display) -> Error {
 }
 
 impl Reader {
-    pub(crate) fn new(events: &'static [Event]) -> Self {
+    pub fn new(events: &'static [Event]) -> Self {
         Reader { events, pos: 0 }
     }
 
-    pub(crate) fn rest(&self) -> &'static [Event] {
+    /// The events not read yet.
+    pub fn rest(&self) -> &'static [Event] {
         &self.events[self.pos..]
     }
 

@@ -16,6 +16,7 @@ mod de_tests;
 #[cfg(test)]
 mod tests;
 
+pub use crate::de::Reader;
 pub use crate::ser::Error;
 
 #[derive(Debug, Clone, Copy, PartialEq)]

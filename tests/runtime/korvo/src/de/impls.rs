@@ -45,6 +45,8 @@ integers! {
     u32 deserialize_u32 "u32";
     u64 deserialize_u64 "u64";
     usize deserialize_u64 "usize";
+    i128 deserialize_i64 "i128";
+    u128 deserialize_u64 "u128";
 }
 
 macro_rules! floats {
@@ -258,6 +260,12 @@ impl<'de, T: Deserialize<'de>> Deserialize<'de> for Box<T> {
 impl<'de> Deserialize<'de> for Box<str> {
     fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
         String::deserialize(deserializer).map(String::into_boxed_str)
+    }
+}
+
+impl<'de, T: Deserialize<'de>> Deserialize<'de> for Box<[T]> {
+    fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
+        Vec::<T>::deserialize(deserializer).map(Vec::into_boxed_slice)
     }
 }
 
