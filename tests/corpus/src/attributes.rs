@@ -1,6 +1,10 @@
 //! Plain attributes of every form on items, fields and variants, and every
 //! visibility.
 
+// Generated code repeats field types outside the item, where the item's own
+// `allow` does not reach.
+#![allow(unused_parens)]
+
 use korvo_derive::{Deserialize, Serialize};
 
 /// An outer line doc comment.

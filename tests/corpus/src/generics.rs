@@ -38,7 +38,9 @@ struct StaticRefs {
 
 #[derive(Serialize, Deserialize)]
 struct Bounds<'a, T: 'a + Clone + Debug, U: ?Sized + 'a, V: Default = u8> {
+    #[korvo(deserialize_with = "opaque::deserialize")]
     t: &'a T,
+    #[korvo(deserialize_with = "opaque::deserialize")]
     u: &'a U,
     v: V,
 }
@@ -76,6 +78,7 @@ struct ConstDefaults<
 // Type and const parameters may interleave; lifetimes lead.
 #[derive(Serialize, Deserialize)]
 struct Interleaved<'a, const N: usize, T, const M: usize, U = u8> {
+    #[korvo(deserialize_with = "opaque::deserialize")]
     first: [&'a T; N],
     second: [U; M],
 }
@@ -125,7 +128,7 @@ where
     T: Clone;
 
 #[derive(Serialize, Deserialize)]
-struct WhereAfterTupleMany<'a, T, U>(&'a T, U, PhantomData<&'a U>)
+struct WhereAfterTupleMany<'a, T, U>(#[korvo(deserialize_with = "opaque::deserialize")] &'a T, U, PhantomData<&'a U>)
 where
     T: 'a + ?Sized,
     U: Default,
@@ -144,7 +147,9 @@ where
     (T,): Sized,
     T: ToOwned,
 {
+    #[korvo(deserialize_with = "opaque::deserialize")]
     a: &'a T,
+    #[korvo(deserialize_with = "opaque::deserialize")]
     b: &'b u8,
     f: F,
 }
@@ -227,13 +232,14 @@ enum GenericEnumNoWhere<T: Default, U> {
 
 #[derive(Serialize, Deserialize)]
 struct RawParams<'r#fn, r#T> {
+    #[korvo(deserialize_with = "opaque::deserialize")]
     value: &'r#fn r#T,
 }
 
 #[derive(Serialize, Deserialize)]
 struct AnonymousLifetimeInTypes<'a> {
     cow: Cow<'a, [u8]>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     boxed: Box<dyn Fn(&'_ str) -> u8 + 'a>,
 }
 
@@ -245,6 +251,7 @@ struct CfgParams<#[cfg(any())] T, U, #[cfg(all())] V> {
 
 #[derive(Serialize, Deserialize)]
 struct AttrOnParams<#[cfg_attr(all(), allow(unused))] 'a, #[allow(unused)] T> {
+    #[korvo(deserialize_with = "opaque::deserialize")]
     t: &'a T,
 }
 
@@ -253,7 +260,7 @@ struct GenericArguments<'a, T: Clone> {
     lifetime_and_type: Cow<'a, T>,
     nested: Vec<Vec<Option<T>>>,
     turbofish_style: Vec::<u8>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     assoc_binding: Box<dyn Iterator<Item = &'a T> + 'a>,
     consts: ConstParams<3>,
     const_block: ConstParams<{ 1 + 1 }>,
@@ -290,7 +297,9 @@ where
     T: Into<Vec<u8>>;
 
 #[derive(Serialize, Deserialize)]
-struct LifetimeBoundsAllKinds<'a, 'b: 'static + 'a, T: 'static + ?Sized + Send>(&'a &'b T);
+struct LifetimeBoundsAllKinds<'a, 'b: 'static + 'a, T: 'static + ?Sized + Send>(
+    #[korvo(deserialize_with = "opaque::deserialize")] &'a &'b T,
+);
 
 #[derive(Serialize, Deserialize)]
 struct ConstDefaultExpressions<
@@ -361,12 +370,13 @@ struct DocOnParams<
     T,
     #[doc = "A documented const."] const N: usize,
 > {
+    #[korvo(deserialize_with = "opaque::deserialize")]
     t: &'a [T; N],
 }
 
 // Empty bound lists and trailing `+` are valid.
 #[derive(Serialize, Deserialize)]
-struct EmptyBounds<'a:, T:, U: Clone +>(&'a T, U)
+struct EmptyBounds<'a:, T:, U: Clone +>(#[korvo(deserialize_with = "opaque::deserialize")] &'a T, U)
 where
     T:,
     U: Send +,

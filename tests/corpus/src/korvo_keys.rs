@@ -321,7 +321,9 @@ struct FieldBounds<T, F> {
 
 #[derive(Serialize, Deserialize)]
 enum VariantBounds<T> {
-    #[korvo(bound = "T: Default + korvo::Serialize + for<'x> korvo::Deserialize<'x>")]
+    // What A needs of T beyond its default comes from B: named on the
+    // serialize side, inferred on the other.
+    #[korvo(bound = "T: Default")]
     A(T),
     #[korvo(bound(serialize = "T: Clone + korvo::Serialize"))]
     B { t: T },
@@ -512,6 +514,13 @@ struct OtherDef {
     x: u8,
     #[korvo(getter = "remote::Other::hidden")]
     hidden: u8,
+}
+
+// A getter means the mirror is built first and converted.
+impl From<OtherDef> for remote::Other {
+    fn from(d: OtherDef) -> Self {
+        remote::Other { x: d.x, hidden: d.hidden }
+    }
 }
 
 #[derive(Serialize, Deserialize)]

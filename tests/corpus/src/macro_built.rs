@@ -2,6 +2,10 @@
 //! in invisible groups (`ident`, `tt` and `item` fragments do not), and
 //! `$crate` arrives as an identifier of its own.
 
+// Generated code repeats field types outside the item, where the item's own
+// `allow` does not reach.
+#![allow(unused_parens, unused_braces)]
+
 use core::marker::PhantomData;
 
 use korvo_derive::{Deserialize, Serialize};
@@ -18,16 +22,20 @@ pub struct Fixed<const N: usize>;
 
 impl Tagged for u8 {}
 
+// No reference but to `str` or `[u8]` can be read, whatever it points to.
 macro_rules! with_ty {
-    ($name:ident, $t:ty $(, #[$field:meta])?) => {
+    ($name:ident, $t:ty) => {
+        with_ty!($name, $t, #[korvo()], #[korvo(deserialize_with = "opaque::deserialize")]);
+    };
+    ($name:ident, $t:ty, #[$field:meta], #[$reference:meta]) => {
         #[derive(Serialize, Deserialize)]
         struct $name {
-            $(#[$field])? value: $t,
-            $(#[$field])? list: Vec<$t>,
-            $(#[$field])? pair: ($t, $t),
-            $(#[$field])? array: [$t; 2],
-            $(#[$field])? reference: &'static $t,
-            $(#[$field])? boxed: Box<$t>,
+            #[$field] value: $t,
+            #[$field] list: Vec<$t>,
+            #[$field] pair: ($t, $t),
+            #[$field] array: [$t; 2],
+            #[$reference] reference: &'static $t,
+            #[$field] boxed: Box<$t>,
         }
     };
 }
@@ -37,7 +45,7 @@ with_ty!(TyPath, std::string::String);
 with_ty!(TyGenericArgs, Option<Vec<u8>>);
 with_ty!(TyTuple, (u8, u16));
 with_ty!(TyArray, [u8; 4]);
-with_ty!(TyFnPointer, fn(u8) -> u8, #[korvo(serialize_with = "opaque::serialize")]);
+with_ty!(TyFnPointer, fn(u8) -> u8, #[korvo(with = "opaque")], #[korvo(with = "opaque")]);
 
 macro_rules! ty_in_generics {
     ($name:ident, $t:ty) => {
@@ -130,9 +138,10 @@ macro_rules! with_meta {
     };
 }
 
-with_meta!(MetaRename, rename = "renamed", rename = "x");
+// Both fields take the field meta, so it must not give them one name.
+with_meta!(MetaRename, rename = "renamed", rename(serialize = "x"));
 with_meta!(MetaFlag, deny_unknown_fields, default);
-with_meta!(MetaPair, rename(serialize = "s", deserialize = "d"), alias = "y");
+with_meta!(MetaPair, rename(serialize = "s", deserialize = "d"), bound(serialize = "", deserialize = ""));
 with_meta!(MetaPath, crate = "korvo", skip_serializing_if = "crate::macro_built::is_zero");
 
 fn is_zero(n: &u8) -> bool {
@@ -206,6 +215,7 @@ macro_rules! with_lifetime {
         {
             text: &$lt str,
             other: &$other [u8],
+            #[korvo(deserialize_with = "opaque::deserialize")]
             mutable: &$lt mut T,
             phantom: PhantomData<&$lt ()>,
             #[korvo(borrow = "'a")]
@@ -458,7 +468,7 @@ macro_rules! values_from_fragments {
             a: u8,
             #[korvo($key = "keyed")]
             b: u8,
-            #[korvo(borrow = $lifetimes)]
+            #[korvo(borrow = $lifetimes, deserialize_with = "opaque::deserialize")]
             c: &'a &'b str,
             t: T,
         }
@@ -483,11 +493,11 @@ macro_rules! fragments_in_paths {
             F: for<$lt> Fn(&$lt $t) -> &$lt $t,
         {
             qualified: <$t as $crate::macro_built::Carrier>::Item,
-            #[korvo(serialize_with = "opaque::serialize")]
+            #[korvo(with = "opaque")]
             object: Box<dyn $p>,
-            #[korvo(serialize_with = "opaque::serialize")]
+            #[korvo(with = "opaque")]
             object_with_more: Box<dyn $p + Send + 'static>,
-            #[korvo(serialize_with = "opaque::serialize")]
+            #[korvo(with = "opaque")]
             function: fn($t) -> $t,
             const_arg: $crate::macro_built::Fixed<{ 1 + 1 }>,
             f: F,

@@ -29,8 +29,8 @@ struct TupleTrailingComma(u8, u16,);
 #[derive(Serialize, Deserialize)]
 struct TupleWithGenericCommas(
     std::collections::HashMap<u8, String>,
-    #[korvo(serialize_with = "opaque::serialize")] Result<u8, String>,
-    #[korvo(serialize_with = "opaque::serialize")] fn(u8, u16) -> (u8, u16),
+    #[korvo(with = "opaque")] Result<u8, String>,
+    #[korvo(with = "opaque")] fn(u8, u16) -> (u8, u16),
     [(u8, u8); 2],
 );
 

@@ -1,8 +1,8 @@
 //! Every type form a field can have on stable Rust.
 
-// A `serialize_with` wrapper repeats the field's type outside the item, where
-// the item's own `allow` does not reach.
-#![allow(unused_parens)]
+// Generated code repeats field types outside the item, where the item's own
+// `allow` does not reach.
+#![allow(unused_parens, unused_braces)]
 
 use core::marker::PhantomData;
 use std::borrow::Cow;
@@ -29,37 +29,48 @@ struct Arrays<T, const N: usize> {
     nested: [[u16; 2]; 3],
     empty: [u8; 0],
     of_tuples: [(u8, char); 2],
+    // Only a bare reference borrows by itself; inside an array it is asked.
+    #[korvo(borrow)]
     of_refs: [&'static str; 1],
 }
 
 #[derive(Serialize, Deserialize)]
 struct References<'a, 'b: 'a, T: ?Sized, S> {
+    #[korvo(deserialize_with = "opaque::deserialize")]
     shared: &'a u8,
+    #[korvo(deserialize_with = "opaque::deserialize")]
     unique: &'a mut u8,
     elided_static: &'static str,
+    #[korvo(deserialize_with = "opaque::deserialize")]
     slice: &'a [S],
+    #[korvo(deserialize_with = "opaque::deserialize")]
     mut_slice: &'a mut [u8],
     str_slice: &'b str,
+    #[korvo(deserialize_with = "opaque::deserialize")]
     double: &'a &'b u8,
+    #[korvo(deserialize_with = "opaque::deserialize")]
     to_array: &'a [u8; 4],
+    #[korvo(deserialize_with = "opaque::deserialize")]
     to_unsized: &'a T,
+    #[korvo(deserialize_with = "opaque::deserialize")]
     to_tuple: &'a (u8, u8),
+    #[korvo(deserialize_with = "opaque::deserialize")]
     mut_to_mut: &'a mut &'b mut u8,
 }
 
 #[derive(Serialize, Deserialize)]
 struct RawPointers<T> {
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     const_ptr: *const u8,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     mut_ptr: *mut T,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     to_slice: *const [u8],
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     to_str: *mut str,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     nested: *const *mut u8,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     to_dyn: *const dyn Debug,
 }
 
@@ -80,9 +91,9 @@ struct Tuple0((), (u8,), (u8, u16));
 #[allow(unused_parens)]
 #[derive(Serialize, Deserialize)]
 struct Parens<'a> {
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     needed: &'a (dyn Fn() + Sync),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     needed_ptr: *const (dyn Debug + Send),
     plain: (u8),
     nested: ((u16)),
@@ -92,73 +103,73 @@ struct Parens<'a> {
 
 #[derive(Serialize, Deserialize)]
 struct FnPointers {
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     nothing: fn(),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     simple: fn(u8) -> u8,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     named: fn(x: u8, y: u16) -> bool,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     underscore: fn(_: u8),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     trailing: fn(u8, u16,),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     unsafe_fn: unsafe fn(*const u8),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     extern_c: extern "C" fn(i32) -> i32,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     variadic: unsafe extern "C" fn(i32, ...),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     variadic_ret: unsafe extern "C" fn(*const u8, ...) -> i32,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     extern_system: extern "system" fn(),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     higher_ranked: for<'a> fn(&'a str) -> &'a str,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     elided: fn(&str) -> &str,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     diverging: fn() -> !,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     returns_fn: fn(u8) -> fn(u8) -> u8,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     takes_fn: fn(fn(u8)),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     returns_tuple: fn() -> (u8, u8),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     returns_unit: fn() -> (),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     optional: Option<fn(u8)>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     with_generic: fn(Vec<u8>) -> HashMap<String, u8>,
 }
 
 #[derive(Serialize, Deserialize)]
 struct TraitObjects<'a> {
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     closure: Box<dyn Fn(&str) -> u8 + Send + 'static>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     closure_mut: Box<dyn FnMut(u8) + 'a>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     closure_once: Box<dyn FnOnce() -> String>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     higher_ranked: Box<dyn for<'x> Fn(&'x u8) -> &'x u8>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     with_binding: Box<dyn Iterator<Item = u8>>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     with_lifetime_binding: Box<dyn Iterator<Item = &'a str> + 'a>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     full_path: Box<dyn std::error::Error + Send + Sync>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     leading_colon: Box<dyn ::core::fmt::Debug>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     by_ref: &'a dyn Debug,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     by_mut_ref: &'a mut (dyn Debug + 'a),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     nested: Box<dyn Fn() -> Box<dyn Fn() -> u8>>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     in_vec: Vec<Box<dyn Fn(u8, u8) -> (u8, u8)>>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     unit_return: Box<dyn Fn() -> ()>,
 }
 
@@ -186,10 +197,10 @@ where
     full_trait_path: <T as ::core::iter::Iterator>::Item,
     shorthand: U::Assoc,
     in_vec: Vec<<U as Trait>::Assoc>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     vec_assoc: <Vec<u8> as IntoIterator>::IntoIter,
     nested: <<Vec<u8> as IntoIterator>::IntoIter as Iterator>::Item,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     generic_trait: <u8 as core::convert::TryFrom<u16>>::Error,
 }
 
@@ -206,11 +217,11 @@ struct Paths {
     cow_bytes: Cow<'static, [u8]>,
     boxed_slice: Box<[u8]>,
     boxed_str: Box<str>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     result: Result<(), String>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     fn_in_generic: Vec<fn() -> u8>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     paren_sugar: Box<dyn Fn(u8) -> Option<u8>>,
     phantom_fn: PhantomData<fn() -> u8>,
     phantom_fn_args: PhantomData<fn(u8, &str) -> Vec<u8>>,
@@ -265,8 +276,11 @@ struct MacroTypes<'a> {
     with_path_arg: pair_of!(std::string::String),
     nested: pair_of!(byte!()),
     full_path: crate::types::byte_path!(),
+    // A macro hides the reference, so the borrow is asked for.
+    #[korvo(borrow)]
     lifetime_inside: text_ref!('a),
     in_array: [byte!(); 2],
+    #[korvo(deserialize_with = "opaque::deserialize")]
     in_ref: &'a byte!(),
 }
 
@@ -292,7 +306,7 @@ struct OperatorLikeRuns {
     closers: Option<Vec<Vec<u8>>>,
     shift_in_length: [u8; 1 << 2],
     shift_right: Vec<[u8; 8 >> 1]>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     arrow_in_generic: Vec<fn() -> Vec<u8>>,
     turbofish_lifetime: Cow::<'static, str>,
     comparison_in_length: [u8; (3 > 2) as usize],
@@ -301,27 +315,27 @@ struct OperatorLikeRuns {
 #[allow(unused_parens)]
 #[derive(Serialize, Deserialize)]
 struct MoreTraitObjects<'a> {
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     lifetime_first: Box<dyn 'static + Debug>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     parenthesized_trait: Box<dyn (Debug) + Send>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     any: ::std::boxed::Box<dyn ::core::any::Any>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     fn_with_attrs: fn(#[cfg(all())] u8, #[allow(unused)] u16),
     // rustc strips these parameters but keeps their commas, so only the
     // forms that leave valid syntax are here.
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     fn_cfg_only: fn(#[cfg(any())] u8),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     fn_cfg_last: fn(u8, #[cfg(any())] u16),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     hr_unsafe_extern: for<'x> unsafe extern "C" fn(&'x u8),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     c_unwind: extern "C-unwind" fn(),
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     higher_ranked_two: for<'x, 'y> fn(&'x u8, &'y u8) -> &'x u8,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     by_ref_static: &'a (dyn Fn(u8) -> u8 + 'static),
 }
 
@@ -344,11 +358,11 @@ impl<T: ?Sized> Trait2 for T {
 
 #[derive(Serialize, Deserialize)]
 struct LongClosers {
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     four: Option<Box<dyn Fn(&mut Vec<u8>) -> Result<(), Box<dyn std::error::Error>>>>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     path_fn: Box<dyn core::ops::FnMut(&str) -> Option<u8>>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     dyn_hr_ref: &'static dyn for<'b> Fn(&'b u8),
     arrays_of_arrays: [[[u8; 1]; 2]; 3],
 }
@@ -374,8 +388,8 @@ struct EmptyAndTrailingArgs {
     empty: NoParams<>,
     trailing: Vec<u8,>,
     trailing_two: HashMap<u8, u8,>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     dyn_trailing_plus: Box<dyn Debug + Send +>,
-    #[korvo(serialize_with = "opaque::serialize")]
+    #[korvo(with = "opaque")]
     only_variadic: unsafe extern "C" fn(...),
 }
