@@ -653,3 +653,58 @@ fn expecting_text_and_generic_enums() {
         Generic::Many(vec![1u8]),
     );
 }
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(tag = "type", deny_unknown_fields)]
+enum InternalStrict {
+    S { x: u8 },
+    U,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(untagged)]
+enum UntaggedSkips {
+    #[korvo(skip_deserializing)]
+    #[allow(dead_code)]
+    Never(u8),
+    Defaulted(#[korvo(skip_deserializing)] u8),
+}
+
+#[test]
+fn strictness_and_skips_in_tagged_shapes() {
+    check_de(
+        &[
+            Map { len: None },
+            Str("type"),
+            Str("S"),
+            Str("x"),
+            U8(1),
+            MapEnd,
+        ],
+        InternalStrict::S { x: 1 },
+    );
+    // The tag is taken out before the variant's own fields are checked.
+    check_de_error::<InternalStrict>(
+        &[
+            Map { len: None },
+            Str("type"),
+            Str("S"),
+            Str("x"),
+            U8(1),
+            Str("y"),
+            U8(2),
+            MapEnd,
+        ],
+        "unknown field `y`, expected `x`",
+    );
+    check_de(
+        &[Map { len: None }, Str("type"), Str("U"), MapEnd],
+        InternalStrict::U,
+    );
+    // A skipped newtype field makes a unit variant with the default.
+    check_de(&[Unit], UntaggedSkips::Defaulted(0));
+    check_de_error::<UntaggedSkips>(
+        &[U8(1)],
+        "data did not match any variant of untagged enum UntaggedSkips",
+    );
+}

@@ -543,3 +543,68 @@ fn deserialize_with_fields() {
         WithNewtype(10),
     );
 }
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(deny_unknown_fields)]
+struct AllSkipped {
+    #[korvo(skip)]
+    hidden: u8,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+struct NothingTaken {
+    #[korvo(skip)]
+    hidden: u8,
+}
+
+#[test]
+fn structs_without_taken_fields() {
+    check_de(&[Map { len: None }, MapEnd], AllSkipped { hidden: 0 });
+    check_de_error::<AllSkipped>(
+        &[Map { len: None }, Str("hidden"), U8(1), MapEnd],
+        "unknown field `hidden`, there are none",
+    );
+    check_de(
+        &[
+            Map { len: None },
+            Str("hidden"),
+            U8(1),
+            Str("x"),
+            U8(2),
+            MapEnd,
+        ],
+        NothingTaken { hidden: 0 },
+    );
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(bound(deserialize = "T: korvo::Deserialize<'de> + Default"))]
+struct WithLifetime<'a, T> {
+    name: &'a str,
+    #[korvo(default)]
+    value: T,
+    list: Vec<&'a str>,
+}
+
+#[test]
+fn lifetimes_and_explicit_bounds() {
+    let value: WithLifetime<'static, u8> = korvo_check::read(&[
+        Map { len: None },
+        Str("name"),
+        BorrowedStr("n"),
+        Str("list"),
+        Seq { len: None },
+        BorrowedStr("a"),
+        SeqEnd,
+        MapEnd,
+    ])
+    .unwrap();
+    assert_eq!(
+        value,
+        WithLifetime {
+            name: "n",
+            value: 0,
+            list: vec!["a"],
+        }
+    );
+}
