@@ -302,3 +302,30 @@ fn crate_path_and_borrowing() {
         }
     ));
 }
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(field_identifier)]
+enum KeyRef<'a> {
+    Known,
+    Other(&'a str),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(field_identifier)]
+enum Indexed {
+    Known,
+    Other(u64),
+}
+
+#[test]
+fn identifier_catch_all_keeps_the_borrow() {
+    check_de(&[BorrowedStr("Known")], KeyRef::Known);
+    check_de(&[BorrowedStr("free")], KeyRef::Other("free"));
+    // An owned key cannot become a borrowed one.
+    check_de_error::<KeyRef>(
+        &[Str("free")],
+        "invalid type: string \"free\", expected a borrowed string",
+    );
+    check_de(&[U64(0)], Indexed::Known);
+    check_de(&[U8(5)], Indexed::Other(5));
+}

@@ -1045,11 +1045,15 @@ pub trait IdentifierDeserializer<'de, E: Error> {
 /// A key that borrows from the input.
 pub struct Borrowed<'de, T: 'de + ?Sized>(pub &'de T);
 
+// A key that is not borrowed can be read for any input lifetime, so that
+// a catch-all variant borrowing from the input still takes owned keys as
+// far as types go; the borrowed target refuses them when read.
 macro_rules! identifier {
-    ($($name:ident<$lt:lifetime> $source:ty => $held:ty, |$v:ident| $inner:expr, $visit:ident;)*) => {$(
+    ($($name:ident<$lt:lifetime> $source:ty => $held:ty, |$v:ident| $inner:expr, $visit:ident,
+        [$($extra:lifetime)?] $input:lifetime;)*) => {$(
         pub struct $name<$lt, E>($held, PhantomData<(&$lt (), E)>);
 
-        impl<$lt, E: Error> IdentifierDeserializer<$lt, E> for $source {
+        impl<$lt, $($extra,)? E: Error> IdentifierDeserializer<$input, E> for $source {
             type Deserializer = $name<$lt, E>;
             fn from(self) -> Self::Deserializer {
                 let $v = self;
@@ -1057,9 +1061,9 @@ macro_rules! identifier {
             }
         }
 
-        impl<$lt, E: Error> Deserializer<$lt> for $name<$lt, E> {
+        impl<$lt, $($extra,)? E: Error> Deserializer<$input> for $name<$lt, E> {
             type Error = E;
-            fn deserialize_any<V: Visitor<$lt>>(self, visitor: V) -> Result<V::Value, E> {
+            fn deserialize_any<V: Visitor<$input>>(self, visitor: V) -> Result<V::Value, E> {
                 visitor.$visit(self.0)
             }
         }
@@ -1067,9 +1071,24 @@ macro_rules! identifier {
 }
 
 identifier! {
-    U64Deserializer<'de> u64 => u64, |v| v, visit_u64;
-    StrDeserializer<'a> &'a str => &'a str, |v| v, visit_str;
-    BytesDeserializer<'a> &'a [u8] => &'a [u8], |v| v, visit_bytes;
-    BorrowedStrDeserializer<'de> Borrowed<'de, str> => &'de str, |v| v.0, visit_borrowed_str;
-    BorrowedBytesDeserializer<'de> Borrowed<'de, [u8]> => &'de [u8], |v| v.0, visit_borrowed_bytes;
+    StrDeserializer<'a> &'a str => &'a str, |v| v, visit_str, ['de] 'de;
+    BytesDeserializer<'a> &'a [u8] => &'a [u8], |v| v, visit_bytes, ['de] 'de;
+    BorrowedStrDeserializer<'de> Borrowed<'de, str> => &'de str, |v| v.0, visit_borrowed_str, [] 'de;
+    BorrowedBytesDeserializer<'de> Borrowed<'de, [u8]> => &'de [u8], |v| v.0, visit_borrowed_bytes, [] 'de;
+}
+
+pub struct U64Deserializer<E>(u64, PhantomData<E>);
+
+impl<'de, E: Error> IdentifierDeserializer<'de, E> for u64 {
+    type Deserializer = U64Deserializer<E>;
+    fn from(self) -> Self::Deserializer {
+        U64Deserializer(self, PhantomData)
+    }
+}
+
+impl<'de, E: Error> Deserializer<'de> for U64Deserializer<E> {
+    type Error = E;
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        visitor.visit_u64(self.0)
+    }
 }
