@@ -708,3 +708,75 @@ fn strictness_and_skips_in_tagged_shapes() {
         "data did not match any variant of untagged enum UntaggedSkips",
     );
 }
+
+#[derive(Deserialize, Debug, PartialEq)]
+struct Empty;
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(tag = "type")]
+enum InternalNewtypes {
+    Marker(Empty),
+    Map(std::collections::BTreeMap<String, u8>),
+    Inner(External),
+    Wrapped(Option<Inner>),
+}
+
+#[test]
+fn internally_tagged_newtypes_over_buffered_content() {
+    check_de(
+        &[Map { len: None }, Str("type"), Str("Marker"), MapEnd],
+        InternalNewtypes::Marker(Empty),
+    );
+    check_de(
+        &[
+            Map { len: None },
+            Str("k"),
+            U8(1),
+            Str("type"),
+            Str("Map"),
+            MapEnd,
+        ],
+        InternalNewtypes::Map([("k".to_string(), 1)].into_iter().collect()),
+    );
+    // What is left besides the tag is a one-entry map: an enum.
+    check_de(
+        &[
+            Map { len: None },
+            Str("type"),
+            Str("Inner"),
+            Str("Newtype"),
+            U8(7),
+            MapEnd,
+        ],
+        InternalNewtypes::Inner(External::Newtype(7)),
+    );
+    check_de(
+        &[
+            Map { len: None },
+            Str("type"),
+            Str("Wrapped"),
+            Str("a"),
+            U8(2),
+            MapEnd,
+        ],
+        InternalNewtypes::Wrapped(Some(Inner { a: 2 })),
+    );
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(untagged)]
+enum UntaggedNesting {
+    Tagged(Internal),
+    Maybe(Option<u8>),
+}
+
+#[test]
+fn untagged_over_tagged_and_options() {
+    check_de(
+        &[Map { len: None }, Str("type"), Str("Unit"), MapEnd],
+        UntaggedNesting::Tagged(Internal::Unit),
+    );
+    check_de(&[Event::None], UntaggedNesting::Maybe(None));
+    check_de(&[Event::Some, U8(1)], UntaggedNesting::Maybe(Some(1)));
+    check_de(&[U8(1)], UntaggedNesting::Maybe(Some(1)));
+}
