@@ -608,3 +608,77 @@ fn lifetimes_and_explicit_bounds() {
         }
     );
 }
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(tag = "type")]
+enum Kind {
+    Circle { r: u8 },
+    Dot,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(untagged)]
+enum Either {
+    Named { name: String },
+    Numbered { number: u8 },
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+struct FlatEnums {
+    id: u8,
+    #[korvo(flatten)]
+    kind: Kind,
+    #[korvo(flatten)]
+    either: Either,
+}
+
+#[test]
+fn flattened_tagged_and_untagged_enums() {
+    check_de(
+        &[
+            Map { len: None },
+            Str("type"),
+            Str("Circle"),
+            Str("id"),
+            U8(1),
+            Str("r"),
+            U8(2),
+            Str("number"),
+            U8(3),
+            MapEnd,
+        ],
+        FlatEnums {
+            id: 1,
+            kind: Kind::Circle { r: 2 },
+            either: Either::Numbered { number: 3 },
+        },
+    );
+    check_de(
+        &[
+            Map { len: None },
+            Str("id"),
+            U8(1),
+            Str("type"),
+            Str("Dot"),
+            Str("name"),
+            Str("n"),
+            MapEnd,
+        ],
+        FlatEnums {
+            id: 1,
+            kind: Kind::Dot,
+            either: Either::Named { name: "n".into() },
+        },
+    );
+    check_de_error::<FlatEnums>(
+        &[
+            Map { len: None },
+            Str("id"),
+            U8(1),
+            Str("name"),
+            Str("n"),
+            MapEnd,
+        ],
+        "missing field `type`",
+    );
+}
