@@ -40,7 +40,7 @@ fn main() {
         .unwrap_or_else(|| std::thread::available_parallelism().map_or(4, |n| n.get()));
 
     let mut objects = Vec::new();
-    let mut running: Vec<(Child, PathBuf)> = Vec::new();
+    let mut running: Vec<(Child, PathBuf, SystemTime)> = Vec::new();
     for source in &sources {
         let rel = source.strip_prefix(&root).unwrap();
         let name = rel.to_string_lossy().replace(['/', '\\'], "_");
@@ -53,6 +53,7 @@ fn main() {
         while running.len() >= jobs {
             finish(running.remove(0));
         }
+        let started = SystemTime::now();
         let child = Command::new(&cxx)
             .args(["-std=c++20", "-O2", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"])
             .args(&extra)
@@ -67,7 +68,7 @@ fn main() {
             .arg(&object)
             .spawn()
             .unwrap_or_else(|e| panic!("cannot run the C++ compiler `{}`: {}", cxx, e));
-        running.push((child, object));
+        running.push((child, object, started));
     }
     for job in running {
         finish(job);
@@ -101,11 +102,16 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
     }
 }
 
-fn finish((mut child, object): (Child, PathBuf)) {
+// The object is dated from when its compile started, so a source saved while
+// it compiled is still newer than the object and gets rebuilt next time.
+fn finish((mut child, object, started): (Child, PathBuf, SystemTime)) {
     let status = child.wait().unwrap();
     if !status.success() {
         let _ = fs::remove_file(&object);
         panic!("compiling {} failed", object.display());
+    }
+    if let Ok(file) = fs::File::options().write(true).open(&object) {
+        let _ = file.set_modified(started);
     }
 }
 
