@@ -149,6 +149,15 @@ Result<std::pair<std::optional<Predicates>, std::optional<Predicates>>> get_wher
   return std::pair(std::move(ser), std::move(de));
 }
 
+Status read_bound(const Ctxt& cx, MetaItemCursor& meta, Attr<Predicates>& ser,
+                  Attr<Predicates>& de) {
+  auto sides = get_where_predicates(cx, meta);
+  if (!sides) return std::move(sides).error();
+  ser.set_opt(meta.path(), std::move(sides->first));
+  de.set_opt(meta.path(), std::move(sides->second));
+  return std::nullopt;
+}
+
 Result<Predicates> parse_lit_into_where(const Ctxt& cx, Symbol keyword, Symbol item_keyword,
                                         MetaItemCursor& meta) {
   auto lit = get_lit_str2(cx, keyword, item_keyword, meta);
@@ -205,6 +214,14 @@ Result<std::optional<PathSyntax>> parse_lit_into_path(const Ctxt& cx, Symbol key
 Result<std::optional<ExpressionPathSyntax>> parse_lit_into_expr_path(const Ctxt& cx, Symbol keyword,
                                                                      MetaItemCursor& meta) {
   return parse_lit_into_any_path<ExpressionPathSyntax>(cx, keyword, meta);
+}
+
+Status read_path_into(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
+                      Attr<ExpressionPathSyntax>& slot) {
+  auto path = parse_lit_into_expr_path(cx, keyword, meta);
+  if (!path) return std::move(path).error();
+  slot.set_opt(meta.path(), std::move(*path));
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------

@@ -260,6 +260,9 @@ using Predicates = std::vector<PredicateSyntax>;
 // `bound`: a given side holds a list, possibly empty (a failing value too).
 Result<std::pair<std::optional<Predicates>, std::optional<Predicates>>> get_where_predicates(
     const Ctxt& cx, MetaItemCursor& meta);
+// `bound`, each side into its slot.
+Status read_bound(const Ctxt& cx, MetaItemCursor& meta, Attr<Predicates>& ser,
+                  Attr<Predicates>& de);
 Result<Predicates> parse_lit_into_where(const Ctxt& cx, Symbol keyword, Symbol item_keyword,
                                         MetaItemCursor& meta);
 
@@ -269,6 +272,9 @@ Result<std::optional<PathSyntax>> parse_lit_into_path(const Ctxt& cx, Symbol key
                                                       MetaItemCursor& meta);
 Result<std::optional<ExpressionPathSyntax>> parse_lit_into_expr_path(const Ctxt& cx, Symbol keyword,
                                                                      MetaItemCursor& meta);
+// A path-valued key such as `serialize_with = "f"` into its slot.
+Status read_path_into(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
+                      Attr<ExpressionPathSyntax>& slot);
 // `borrow = "'a + 'b"`.
 Result<std::set<LifetimeSyntax>> parse_lit_into_lifetimes(const Ctxt& cx, MetaItemCursor& meta);
 

@@ -163,10 +163,7 @@ Status read_key(const Ctxt& cx, const ItemSyntax& item, Slots& s, MetaItemCursor
       shape_error("#[korvo(default)] can only be used on structs");
     }
   } else if (BOUND.matches(key)) {
-    auto sides = get_where_predicates(cx, meta);
-    if (!sides) return std::move(sides).error();
-    s.ser_bound.set_opt(key, std::move(sides->first));
-    s.de_bound.set_opt(key, std::move(sides->second));
+    return read_bound(cx, meta, s.ser_bound, s.de_bound);
   } else if (UNTAGGED.matches(key)) {
     if (shape == Shape::Enum)
       s.untagged.set_true(key);

@@ -85,14 +85,6 @@ void report_missing(const Ctxt& cx, const FieldInput& in, const Lifetimes& wante
   }
 }
 
-Status read_path_into(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
-                      Attr<ExpressionPathSyntax>& slot) {
-  auto path = parse_lit_into_expr_path(cx, keyword, meta);
-  if (!path) return std::move(path).error();
-  slot.set_opt(meta.path(), std::move(*path));
-  return std::nullopt;
-}
-
 // One key of a field's `#[korvo(...)]`; an error returned ends the attribute.
 Status read_key(const Ctxt& cx, const FieldInput& in, Slots& s, MetaItemCursor& meta) {
   const PathSyntax& key = meta.path();
@@ -100,9 +92,7 @@ Status read_key(const Ctxt& cx, const FieldInput& in, Slots& s, MetaItemCursor& 
   if (RENAME.matches(key)) {
     return read_multiple_renames(cx, meta, s.ser_name, s.de_name, s.aliases);
   } else if (ALIAS.matches(key)) {
-    auto lit = get_lit_str(cx, ALIAS, meta);
-    if (!lit) return std::move(lit).error();
-    if (*lit) s.aliases.insert(key, Name::from(**lit));
+    return read_alias(cx, meta, s.aliases);
   } else if (DEFAULT.matches(key)) {
     if (meta.peek_token('=')) {
       auto path = parse_lit_into_expr_path(cx, DEFAULT, meta);
@@ -125,17 +115,9 @@ Status read_key(const Ctxt& cx, const FieldInput& in, Slots& s, MetaItemCursor& 
   } else if (DESERIALIZE_WITH.matches(key)) {
     return read_path_into(cx, DESERIALIZE_WITH, meta, s.deserialize_with);
   } else if (WITH.matches(key)) {
-    auto path = parse_lit_into_expr_path(cx, WITH, meta);
-    if (!path) return std::move(path).error();
-    if (*path) {
-      s.serialize_with.set(key, with_segment(**path, "serialize"));
-      s.deserialize_with.set(key, with_segment(**path, "deserialize"));
-    }
+    return read_with(cx, meta, s.serialize_with, s.deserialize_with);
   } else if (BOUND.matches(key)) {
-    auto sides = get_where_predicates(cx, meta);
-    if (!sides) return std::move(sides).error();
-    s.ser_bound.set_opt(key, std::move(sides->first));
-    s.de_bound.set_opt(key, std::move(sides->second));
+    return read_bound(cx, meta, s.ser_bound, s.de_bound);
   } else if (BORROW.matches(key)) {
     if (meta.peek_token('=')) {
       auto lifetimes = parse_lit_into_lifetimes(cx, meta);

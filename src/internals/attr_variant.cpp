@@ -70,9 +70,7 @@ Status read_key(const Ctxt& cx, const VariantSyntax& variant, Slots& s, MetaItem
   if (RENAME.matches(key)) {
     return read_multiple_renames(cx, meta, s.ser_name, s.de_name, s.aliases);
   } else if (ALIAS.matches(key)) {
-    auto lit = get_lit_str(cx, ALIAS, meta);
-    if (!lit) return std::move(lit).error();
-    if (*lit) s.aliases.insert(key, Name::from(**lit));
+    return read_alias(cx, meta, s.aliases);
   } else if (RENAME_ALL.matches(key)) {
     return read_rename_rules(cx, RENAME_ALL, meta, s.rename_all_ser, s.rename_all_de);
   } else if (SKIP.matches(key)) {
@@ -85,25 +83,13 @@ Status read_key(const Ctxt& cx, const VariantSyntax& variant, Slots& s, MetaItem
   } else if (OTHER.matches(key)) {
     s.other.set_true(key);
   } else if (BOUND.matches(key)) {
-    auto sides = get_where_predicates(cx, meta);
-    if (!sides) return std::move(sides).error();
-    s.ser_bound.set_opt(key, std::move(sides->first));
-    s.de_bound.set_opt(key, std::move(sides->second));
+    return read_bound(cx, meta, s.ser_bound, s.de_bound);
   } else if (WITH.matches(key)) {
-    auto path = parse_lit_into_expr_path(cx, WITH, meta);
-    if (!path) return std::move(path).error();
-    if (*path) {
-      s.serialize_with.set(key, with_segment(**path, "serialize"));
-      s.deserialize_with.set(key, with_segment(**path, "deserialize"));
-    }
+    return read_with(cx, meta, s.serialize_with, s.deserialize_with);
   } else if (SERIALIZE_WITH.matches(key)) {
-    auto path = parse_lit_into_expr_path(cx, SERIALIZE_WITH, meta);
-    if (!path) return std::move(path).error();
-    s.serialize_with.set_opt(key, std::move(*path));
+    return read_path_into(cx, SERIALIZE_WITH, meta, s.serialize_with);
   } else if (DESERIALIZE_WITH.matches(key)) {
-    auto path = parse_lit_into_expr_path(cx, DESERIALIZE_WITH, meta);
-    if (!path) return std::move(path).error();
-    s.deserialize_with.set_opt(key, std::move(*path));
+    return read_path_into(cx, DESERIALIZE_WITH, meta, s.deserialize_with);
   } else if (BORROW.matches(key)) {
     BorrowAttribute borrow{key, std::nullopt};
     if (meta.peek_token('=')) {
@@ -134,6 +120,13 @@ Status read_multiple_renames(const Ctxt& cx, MetaItemCursor& meta, Attr<Name>& s
     de_name.set_if_none(Name::from(lit));
     aliases.insert(meta.path(), Name::from(lit));
   }
+  return std::nullopt;
+}
+
+Status read_alias(const Ctxt& cx, MetaItemCursor& meta, VecAttr<Name>& aliases) {
+  auto lit = get_lit_str(cx, ALIAS, meta);
+  if (!lit) return std::move(lit).error();
+  if (*lit) aliases.insert(meta.path(), Name::from(**lit));
   return std::nullopt;
 }
 
@@ -172,6 +165,17 @@ void Variant::rename_by_rules(RenameAllRules rules) {
   if (!name_.deserialize_given())
     name_.set_deserialize_value(rules.deserialize.apply_to_variant(name_.deserialize_name().value));
   name_.insert_alias(name_.deserialize_name());
+}
+
+Status read_with(const Ctxt& cx, MetaItemCursor& meta, Attr<ExpressionPathSyntax>& ser,
+                 Attr<ExpressionPathSyntax>& de) {
+  auto path = parse_lit_into_expr_path(cx, WITH, meta);
+  if (!path) return std::move(path).error();
+  if (*path) {
+    ser.set(meta.path(), with_segment(**path, "serialize"));
+    de.set(meta.path(), with_segment(**path, "deserialize"));
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvo::internals::attr

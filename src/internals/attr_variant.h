@@ -67,9 +67,16 @@ class Variant {
 Status read_multiple_renames(const Ctxt& cx, MetaItemCursor& meta, Attr<Name>& ser_name,
                              Attr<Name>& de_name, VecAttr<Name>& aliases);
 
+// `alias = "n"` of a variant or field.
+Status read_alias(const Ctxt& cx, MetaItemCursor& meta, VecAttr<Name>& aliases);
+
 // `P::serialize` and `P::deserialize` for `with = "P"`: the new segment at
 // the span of P's first token (every token of a path read from a string is at
 // the literal).
 ExpressionPathSyntax with_segment(const ExpressionPathSyntax& path, const char* segment);
+
+// `with = "P"` of a variant or field: both sides' functions under P.
+Status read_with(const Ctxt& cx, MetaItemCursor& meta, Attr<ExpressionPathSyntax>& ser,
+                 Attr<ExpressionPathSyntax>& de);
 
 }  // namespace korvo::internals::attr
