@@ -4,15 +4,12 @@
 #include <variant>
 
 #include "platform/internal_error.h"
+#include "platform/visit_depth.h"
 #include "src/internals/ast.h"
 #include "src/internals/ungroup.h"
 
 namespace korvo::bound {
 namespace {
-
-// Well above what the parser lets through, so only a node built in code could
-// reach it.
-constexpr size_t kMaxVisitDepth = 8 * kMaxNestingDepth;
 
 template <class... F>
 struct Overloaded : F... {
@@ -196,22 +193,6 @@ TypeSyntax type_of_item(const internals::Container& container) {
 // ---------------------------------------------------------------------------
 // FindTyParams
 
-class FindTyParams::Nesting {
- public:
-  explicit Nesting(FindTyParams& v) : v_(v) {
-    if (++v_.depth_ > kMaxVisitDepth) {
-      --v_.depth_;
-      internal_error("syntax nested too deeply");
-    }
-  }
-  ~Nesting() { --v_.depth_; }
-  Nesting(const Nesting&) = delete;
-  Nesting& operator=(const Nesting&) = delete;
-
- private:
-  FindTyParams& v_;
-};
-
 FindTyParams::FindTyParams(const GenericsSyntax& generics) {
   for (const ParamSyntax& param : generics.params.elements) {
     if (const TypeParam* t = param.type()) declared_params_.insert(ident_key(t->ident));
@@ -247,7 +228,7 @@ void FindTyParams::visit_path(const PathSyntax& path) {
 }
 
 void FindTyParams::visit_type(const TypeSyntax& ty) {
-  Nesting guard(*this);
+  VisitDepthGuard guard(depth_);
   std::visit(Overloaded{
                  [&](const TypeArray& t) { visit_type(*t.elem); },
                  [&](const TypeBareFn& t) {
@@ -285,7 +266,7 @@ void FindTyParams::visit_path_segment(const PathSegment& segment) {
 }
 
 void FindTyParams::visit_path_arguments(const PathArguments& arguments) {
-  Nesting guard(*this);
+  VisitDepthGuard guard(depth_);
   if (const AngleBracketedArgs* angle = std::get_if<AngleBracketedArgs>(&arguments)) {
     for (const GenericArgument& arg : angle->args.elements) {
       if (const TypeSyntax* t = arg.type()) {

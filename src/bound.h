@@ -105,8 +105,6 @@ class FindTyParams {
   const std::vector<const PathTypeSyntax*>& associated_uses() const { return associated_uses_; }
 
  private:
-  class Nesting;
-
   std::set<std::string> declared_params_;
   std::set<std::string> used_params_;
   std::vector<const PathTypeSyntax*> associated_uses_;

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/internal_error.h"
 #include "platform/meta.h"
+#include "platform/visit_depth.h"
 #include "src/internals/ungroup.h"
 
 namespace korvo::internals::attr {
@@ -27,13 +27,6 @@ using symbol::SKIP_DESERIALIZING;
 using symbol::SKIP_SERIALIZING;
 using symbol::SKIP_SERIALIZING_IF;
 using symbol::WITH;
-
-// Parsed syntax nests at most kMaxNestingDepth levels, each a few nodes deep.
-constexpr size_t kMaxVisitDepth = 8 * kMaxNestingDepth;
-
-void check_depth(size_t depth) {
-  if (depth > kMaxVisitDepth) internal_error("syntax nested too deeply");
-}
 
 // The slots of one field, alive while its attributes are read.
 struct Slots {
@@ -152,7 +145,7 @@ ExpressionPathSyntax private_de_path(const TokenTree& private_ident, const char*
 void collect_from_type(const TypeSyntax& ty, Lifetimes& out, size_t depth);
 
 void collect_from_tokens(const TokenStream& tokens, Lifetimes& out, size_t depth) {
-  check_depth(depth);
+  check_visit_depth(depth);
   for (size_t i = 0; i < tokens.size(); ++i) {
     const TokenTree& tree = tokens[i];
     if (tree.is_group()) {
@@ -171,7 +164,7 @@ void collect_from_tokens(const TokenStream& tokens, Lifetimes& out, size_t depth
 }
 
 void collect_from_type(const TypeSyntax& ty, Lifetimes& out, size_t depth) {
-  check_depth(depth);
+  check_visit_depth(depth);
   const size_t next = depth + 1;
   if (const auto* a = ty.as<TypeArray>()) {
     collect_from_type(*a->elem, out, next);

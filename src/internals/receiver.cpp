@@ -6,14 +6,11 @@
 
 #include "platform/generics.h"
 #include "platform/internal_error.h"
+#include "platform/visit_depth.h"
 #include "src/internals/respan.h"
 
 namespace korvo::internals::receiver {
 namespace {
-
-// Well above what the parser lets through, so only a node built in code could
-// reach it.
-constexpr size_t kMaxVisitDepth = 8 * kMaxNestingDepth;
 
 template <class... F>
 struct Overloaded : F... {
@@ -62,22 +59,6 @@ bool starts_with_self(const PathSyntax& path) {
 
 }  // namespace
 
-class ReplaceReceiver::Nesting {
- public:
-  explicit Nesting(ReplaceReceiver& v) : v_(v) {
-    if (++v_.depth_ > kMaxVisitDepth) {
-      --v_.depth_;
-      internal_error("syntax nested too deeply");
-    }
-  }
-  ~Nesting() { --v_.depth_; }
-  Nesting(const Nesting&) = delete;
-  Nesting& operator=(const Nesting&) = delete;
-
- private:
-  ReplaceReceiver& v_;
-};
-
 void replace_receiver(ItemSyntax& item) {
   const PathTypeSyntax self_type = parse_self_type(self_type_tokens(item));
   ReplaceReceiver visitor(self_type);
@@ -119,7 +100,7 @@ void ReplaceReceiver::visit_data_mut(decltype(ItemSyntax::data)& data) {
 }
 
 void ReplaceReceiver::visit_type_mut(TypeSyntax& ty) {
-  Nesting guard(*this);
+  VisitDepthGuard guard(depth_);
   if (PathTypeSyntax* p = ty.as<PathTypeSyntax>()) {
     if (!p->qself && p->path.is_ident("Self")) {
       const SyntaxToken self_token = p->path.segments.elements.front().ident;
@@ -179,7 +160,7 @@ void ReplaceReceiver::visit_type_path_mut_impl(PathTypeSyntax& ty) {
 }
 
 void ReplaceReceiver::visit_expr_mut(ExpressionSyntax& expr) {
-  Nesting guard(*this);
+  VisitDepthGuard guard(depth_);
   std::visit(Overloaded{
                  [&](ExprBinary& e) {
                    visit_expr_mut(*e.left);
@@ -223,7 +204,7 @@ void ReplaceReceiver::visit_path_mut(PathSyntax& path) {
 }
 
 void ReplaceReceiver::visit_path_arguments_mut(PathArguments& arguments) {
-  Nesting guard(*this);
+  VisitDepthGuard guard(depth_);
   if (AngleBracketedArgs* angle = std::get_if<AngleBracketedArgs>(&arguments)) {
     for (GenericArgument& arg : angle->args.elements) {
       if (TypeSyntax* t = arg.type()) {

@@ -48,8 +48,6 @@ class ReplaceReceiver {
   void self_to_expr_path(PathSyntax& path);
 
  private:
-  class Nesting;
-
   const PathTypeSyntax* self_type_;
   size_t depth_ = 0;
 };
