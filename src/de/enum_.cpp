@@ -84,4 +84,11 @@ std::pair<TokenStream, Fragment> prepare_enum_variant_enum(std::span<const Varia
   return {std::move(variants_const), std::move(variant_visitor)};
 }
 
+std::optional<TokenStream> skipped_field_value(const Variant& variant,
+                                               const internals::attr::Container& container_attrs) {
+  if (variant.fields.empty()) return std::nullopt;
+  return quote<"(#value)">(
+      "value"_a = fragment::Expr{expr_is_missing(variant.fields.front(), container_attrs)});
+}
+
 }  // namespace korvo::de::enum_

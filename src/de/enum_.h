@@ -3,6 +3,7 @@
 // identifier that the three tagged bodies share.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -30,5 +31,10 @@ Fragment deserialize_homogeneous_enum(const Parameters& params,
 // variants that are deserialized; `__field{i}` counts every variant.
 std::pair<TokenStream, Fragment> prepare_enum_variant_enum(
     std::span<const internals::Variant> variants);
+
+// `(value)` of the one field of a newtype variant whose field is skipped,
+// built from its missing-value expression; nothing for a unit variant.
+std::optional<TokenStream> skipped_field_value(const internals::Variant& variant,
+                                               const internals::attr::Container& container_attrs);
 
 }  // namespace korvo::de::enum_

@@ -25,11 +25,7 @@ using internals::Variant;
 // missing-value expression.
 Fragment deserialize_unit_variant(const Parameters& params, const Variant& variant,
                                   const internals::attr::Container& container_attrs) {
-  std::optional<TokenStream> default_value;
-  if (!variant.fields.empty()) {
-    default_value = quote<"(#value)">(
-        "value"_a = fragment::Expr{expr_is_missing(variant.fields.front(), container_attrs)});
-  }
+  std::optional<TokenStream> default_value = enum_::skipped_field_value(variant, container_attrs);
   return Fragment::block(
       quote<"_korvo::Deserializer::deserialize_any(__deserializer, "
             "_korvo::#private::de::InternallyTaggedUnitVisitor::new(#type_name, #variant_text))?; "

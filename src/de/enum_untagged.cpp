@@ -7,6 +7,7 @@
 #include "platform/internal_error.h"
 #include "platform/template.h"
 #include "src/de.h"
+#include "src/de/enum_.h"
 #include "src/de/struct_.h"
 #include "src/de/tuple.h"
 #include "src/fragment.h"
@@ -24,11 +25,7 @@ using internals::Variant;
 // its missing-value expression.
 Fragment deserialize_unit_variant(const Parameters& params, const Variant& variant,
                                   const internals::attr::Container& container_attrs) {
-  std::optional<TokenStream> default_value;
-  if (!variant.fields.empty()) {
-    default_value = quote<"(#value)">(
-        "value"_a = fragment::Expr{expr_is_missing(variant.fields.front(), container_attrs)});
-  }
+  std::optional<TokenStream> default_value = enum_::skipped_field_value(variant, container_attrs);
   return Fragment::expr(
       quote<
           "match _korvo::Deserializer::deserialize_any(__deserializer, "
