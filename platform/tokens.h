@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvo {
@@ -123,6 +124,13 @@ class TokenStream {
  private:
   std::vector<TokenTree> trees_;
 };
+
+// A stream of just `tree`.
+inline TokenStream single_tree(TokenTree tree) {
+  TokenStream out;
+  out.push(std::move(tree));
+  return out;
+}
 
 inline const TokenStream& TokenTree::stream() const {
   return *stream_;

@@ -18,12 +18,6 @@ namespace attr = internals::attr;
 
 namespace {
 
-TokenStream single(TokenTree tree) {
-  TokenStream out;
-  out.push(std::move(tree));
-  return out;
-}
-
 struct TraitNames {
   const char* trait;
   const char* method;
@@ -65,7 +59,7 @@ MemberSyntax index_member(size_t i) {
 // `if #skip_path(#field_expr) { 0 } else { 1 }`, or `1` without a predicate.
 TokenStream length_term(const Field& field, const TokenStream& field_expr) {
   const ExpressionPathSyntax* skip_if = field.attrs.skip_serializing_if();
-  if (!skip_if) return single(int_literal(1));
+  if (!skip_if) return single_tree(int_literal(1));
   return quote<"if #skip_path(#field_expr) { 0 } else { 1 }">("skip_path"_a = *skip_if,
                                                               "field_expr"_a = field_expr);
 }
@@ -106,7 +100,7 @@ std::optional<TokenStream> skip_field(StructTrait trait, Span span) {
 
 std::optional<TokenStream> mut_if(bool is_mut) {
   if (!is_mut) return std::nullopt;
-  return single(TokenTree::ident("mut"));
+  return single_tree(TokenTree::ident("mut"));
 }
 
 TokenStream get_member(const Parameters& params, const Field& field, const MemberSyntax& member) {
@@ -156,7 +150,7 @@ Fragment serialize_tuple_struct(const Parameters& params, const std::vector<Fiel
                                 const attr::Container& container_attrs) {
   std::vector<TokenStream> stmts =
       serialize_tuple_struct_visitor(fields, params, false, TupleTrait::SerializeTupleStruct);
-  TokenStream len = single(int_literal(0));
+  TokenStream len = single_tree(int_literal(0));
   for (size_t i = 0; i < fields.size(); ++i) {
     const Field& field = fields[i];
     if (field.attrs.skip_serializing()) continue;
@@ -241,7 +235,7 @@ std::vector<TokenStream> serialize_tuple_struct_visitor(const std::vector<Field>
     const Field& field = fields[i];
     if (field.attrs.skip_serializing()) continue;
     TokenStream expr =
-        is_enum ? single(de::field_i(i)) : get_member(params, field, index_member(i));
+        is_enum ? single_tree(de::field_i(i)) : get_member(params, field, index_member(i));
     std::optional<TokenStream> skip;
     if (const ExpressionPathSyntax* skip_if = field.attrs.skip_serializing_if()) {
       skip = quote<"#skip_path(#expr)">("skip_path"_a = *skip_if, "expr"_a = expr);

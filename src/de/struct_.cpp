@@ -18,12 +18,6 @@ using internals::Name;
 
 namespace {
 
-TokenStream single(TokenTree tree) {
-  TokenStream out;
-  out.push(std::move(tree));
-  return out;
-}
-
 // Read from a key of the map: neither skipped nor flattened.
 bool is_taken(const Field& field) {
   return !field.attrs.skip_deserializing() && !field.attrs.flatten();
@@ -202,7 +196,7 @@ Fragment deserialize_map(const TokenStream& target_path, const Parameters& param
     if (fields[i].attrs.skip_deserializing()) {
       values.push_back(tokens_of(fragment::Expr{expr_is_missing(fields[i], container_attrs)}));
     } else {
-      values.push_back(single(field_i(i)));
+      values.push_back(single_tree(field_i(i)));
     }
   }
   quote_into<"_korvo::#private::Ok(#result)">(
@@ -235,7 +229,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
         "_korvo::#private::Result<Self::Value, __A::Error> where __A: "
         "_korvo::de::SeqAccess<#de_lifetime>, { #seq_body }">(
         "private"_a = kPrivate,
-        "seq_param"_a = keys.empty() ? single(TokenTree::ident("_")) : quote<"mut __seq">(),
+        "seq_param"_a = keys.empty() ? single_tree(TokenTree::ident("_")) : quote<"mut __seq">(),
         "de_lifetime"_a = de_lifetime,
         "seq_body"_a = fragment::Stmts{
             deserialize_seq(target_path, params, fields, true, container_attrs, expecting)});

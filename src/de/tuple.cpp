@@ -14,12 +14,6 @@ using internals::Field;
 
 namespace {
 
-TokenStream single(TokenTree tree) {
-  TokenStream out;
-  out.push(std::move(tree));
-  return out;
-}
-
 // `#build_path`, or `#build_path::#variant` inside an enum.
 TokenStream target_path_of(const Parameters& params, const TupleContext& context) {
   TokenStream build =
@@ -83,7 +77,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
 
   fragment::Stmts seq_body{
       deserialize_seq(target_path, params, fields, false, container_attrs, expecting)};
-  TokenStream seq_param = count > 0 ? quote<"mut __seq">() : single(TokenTree::ident("_"));
+  TokenStream seq_param = count > 0 ? quote<"mut __seq">() : single_tree(TokenTree::ident("_"));
 
   TokenStream visitor_value = quote<
       "__Visitor { marker: _korvo::#private::PhantomData::<#this_type #ty_generics>, lifetime: "
