@@ -15,9 +15,14 @@ namespace {
 using attr_testing::At;
 using attr_testing::covered;
 using attr_testing::expect_messages;
+using attr_testing::kAbsent;
+using attr_testing::list_of;
 using attr_testing::normalized;
 using attr_testing::parse_source;
 using attr_testing::ParsedItem;
+using attr_testing::printed;
+using attr_testing::printed_list;
+using attr_testing::rule_message;
 using attr_testing::Want;
 
 struct Read {
@@ -37,23 +42,8 @@ Read read(const std::string& source) {
   return r;
 }
 
-std::string rule_message(const std::string& word) {
-  return "unknown rename rule `rename_all = \"" + word +
-         "\"`, expected one of \"lowercase\", \"UPPERCASE\", \"PascalCase\", \"camelCase\", "
-         "\"snake_case\", \"SCREAMING_SNAKE_CASE\", \"kebab-case\", \"SCREAMING-KEBAB-CASE\"";
-}
-
-struct MessageCase {
-  std::string source;
-  std::vector<Want> messages;
-};
-
-void run_message_cases(const std::vector<MessageCase>& cases) {
-  for (const MessageCase& c : cases) {
-    Read r = read(c.source);
-    if (!r.parsed) continue;
-    expect_messages(*r.parsed, r.error, c.messages);
-  }
+void run_message_cases(const std::vector<attr_testing::MessageCase>& cases) {
+  attr_testing::run_message_cases(read, cases);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,26 +288,6 @@ TEST(ContainerAttrTest, TagDecisions) {
 
 // ---------------------------------------------------------------------------
 // The record of clean items
-
-std::string printed(const auto& node) {
-  return normalized(tokens_of(node));
-}
-
-const std::string kAbsent = "<absent>";
-
-std::string printed_list(const Predicates* list) {
-  if (!list) return kAbsent;
-  std::string out = "[";
-  for (const PredicateSyntax& p : *list) out += (out.size() > 1 ? " | " : "") + printed(p);
-  return out + "]";
-}
-
-// The form printed_list gives for predicates written as Rust text.
-std::string list_of(const std::vector<std::string>& predicates) {
-  std::string out = "[";
-  for (const std::string& p : predicates) out += (out.size() > 1 ? " | " : "") + normalized(p);
-  return out + "]";
-}
 
 TEST(ContainerAttrTest, NamesAndRules) {
   Read r = read(

@@ -22,9 +22,15 @@ namespace {
 
 using attr_testing::covered;
 using attr_testing::expect_messages;
+using attr_testing::kAbsent;
+using attr_testing::list_of;
 using attr_testing::normalized;
 using attr_testing::parse_source;
 using attr_testing::ParsedItem;
+using attr_testing::printed;
+using attr_testing::printed_list;
+using attr_testing::printed_opt;
+using attr_testing::texts;
 using attr_testing::Want;
 
 struct Read {
@@ -65,17 +71,8 @@ Read read(const std::string& source) {
   return r;
 }
 
-struct MessageCase {
-  std::string source;
-  std::vector<Want> messages;
-};
-
-void run_message_cases(const std::vector<MessageCase>& cases) {
-  for (const MessageCase& c : cases) {
-    Read r = read(c.source);
-    if (!r.parsed) continue;
-    expect_messages(*r.parsed, r.error, c.messages);
-  }
+void run_message_cases(const std::vector<attr_testing::MessageCase>& cases) {
+  attr_testing::run_message_cases(read, cases);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,35 +224,6 @@ TEST(FieldAttrTest, BorrowMessages) {
 
 // ---------------------------------------------------------------------------
 // The record
-
-std::string printed(const auto& node) {
-  return normalized(tokens_of(node));
-}
-
-const std::string kAbsent = "<absent>";
-
-std::string printed_opt(const ExpressionPathSyntax* path) {
-  return path ? printed(*path) : kAbsent;
-}
-
-std::string printed_list(const Predicates* list) {
-  if (!list) return kAbsent;
-  std::string out = "[";
-  for (const PredicateSyntax& p : *list) out += (out.size() > 1 ? " | " : "") + printed(p);
-  return out + "]";
-}
-
-std::string list_of(const std::vector<std::string>& predicates) {
-  std::string out = "[";
-  for (const std::string& p : predicates) out += (out.size() > 1 ? " | " : "") + normalized(p);
-  return out + "]";
-}
-
-std::vector<std::string> texts(const std::set<Name>& names) {
-  std::vector<std::string> out;
-  for (const Name& n : names) out.push_back(n.value);
-  return out;
-}
 
 std::vector<std::string> texts(const Lifetimes& lifetimes) {
   std::vector<std::string> out;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "platform/error.h"
 #include "platform/lexer.h"
 #include "platform/syntax.h"
+#include "src/internals/attr.h"
+#include "src/internals/name.h"
 
 namespace korvo::internals::attr_testing {
 
@@ -144,6 +147,61 @@ inline std::string covered(const ParsedItem& parsed, const TokenStream& tokens) 
   uint32_t end = parsed.map.range(tokens.last_span()).second;
   if (begin == 0 && end == 0) return "<call site>";
   return parsed.source.substr(begin, end - begin);
+}
+
+struct MessageCase {
+  std::string source;
+  std::vector<Want> messages;
+};
+
+// `read` gives a record with `parsed` (null when the source did not parse)
+// and `error`, the messages recorded while reading.
+template <class ReadFn>
+void run_message_cases(ReadFn read, const std::vector<MessageCase>& cases) {
+  for (const MessageCase& c : cases) {
+    auto r = read(c.source);
+    if (!r.parsed) continue;
+    expect_messages(*r.parsed, r.error, c.messages);
+  }
+}
+
+inline std::string rule_message(const std::string& word) {
+  return "unknown rename rule `rename_all = \"" + word +
+         "\"`, expected one of \"lowercase\", \"UPPERCASE\", \"PascalCase\", \"camelCase\", "
+         "\"snake_case\", \"SCREAMING_SNAKE_CASE\", \"kebab-case\", \"SCREAMING-KEBAB-CASE\"";
+}
+
+// ---------------------------------------------------------------------------
+// Printing the records' values for comparison
+
+std::string printed(const auto& node) {
+  return normalized(tokens_of(node));
+}
+
+inline const std::string kAbsent = "<absent>";
+
+inline std::string printed_opt(const ExpressionPathSyntax* path) {
+  return path ? printed(*path) : kAbsent;
+}
+
+inline std::string printed_list(const attr::Predicates* list) {
+  if (!list) return kAbsent;
+  std::string out = "[";
+  for (const PredicateSyntax& p : *list) out += (out.size() > 1 ? " | " : "") + printed(p);
+  return out + "]";
+}
+
+// The form printed_list gives for predicates written as Rust text.
+inline std::string list_of(const std::vector<std::string>& predicates) {
+  std::string out = "[";
+  for (const std::string& p : predicates) out += (out.size() > 1 ? " | " : "") + normalized(p);
+  return out + "]";
+}
+
+inline std::vector<std::string> texts(const std::set<Name>& names) {
+  std::vector<std::string> out;
+  for (const Name& n : names) out.push_back(n.value);
+  return out;
 }
 
 }  // namespace korvo::internals::attr_testing

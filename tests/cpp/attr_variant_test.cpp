@@ -17,9 +17,16 @@ namespace {
 
 using attr_testing::covered;
 using attr_testing::expect_messages;
+using attr_testing::kAbsent;
+using attr_testing::list_of;
 using attr_testing::normalized;
 using attr_testing::parse_source;
 using attr_testing::ParsedItem;
+using attr_testing::printed;
+using attr_testing::printed_list;
+using attr_testing::printed_opt;
+using attr_testing::rule_message;
+using attr_testing::texts;
 using attr_testing::Want;
 
 struct Read {
@@ -46,23 +53,8 @@ Read read(const std::string& source) {
   return r;
 }
 
-std::string rule_message(const std::string& word) {
-  return "unknown rename rule `rename_all = \"" + word +
-         "\"`, expected one of \"lowercase\", \"UPPERCASE\", \"PascalCase\", \"camelCase\", "
-         "\"snake_case\", \"SCREAMING_SNAKE_CASE\", \"kebab-case\", \"SCREAMING-KEBAB-CASE\"";
-}
-
-struct MessageCase {
-  std::string source;
-  std::vector<Want> messages;
-};
-
-void run_message_cases(const std::vector<MessageCase>& cases) {
-  for (const MessageCase& c : cases) {
-    Read r = read(c.source);
-    if (!r.parsed) continue;
-    expect_messages(*r.parsed, r.error, c.messages);
-  }
+void run_message_cases(const std::vector<attr_testing::MessageCase>& cases) {
+  attr_testing::run_message_cases(read, cases);
 }
 
 const char* kNewtypeOnly = "#[korvo(borrow)] may only be used on newtype variants";
@@ -207,35 +199,6 @@ TEST(VariantAttrTest, BorrowNeedsANewtypeVariant) {
 // ---------------------------------------------------------------------------
 // The record
 
-std::string printed(const auto& node) {
-  return normalized(tokens_of(node));
-}
-
-const std::string kAbsent = "<absent>";
-
-std::string printed_opt(const ExpressionPathSyntax* path) {
-  return path ? printed(*path) : kAbsent;
-}
-
-std::string printed_list(const Predicates* list) {
-  if (!list) return kAbsent;
-  std::string out = "[";
-  for (const PredicateSyntax& p : *list) out += (out.size() > 1 ? " | " : "") + printed(p);
-  return out + "]";
-}
-
-std::string list_of(const std::vector<std::string>& predicates) {
-  std::string out = "[";
-  for (const std::string& p : predicates) out += (out.size() > 1 ? " | " : "") + normalized(p);
-  return out + "]";
-}
-
-std::vector<std::string> alias_texts(const std::set<Name>& aliases) {
-  std::vector<std::string> out;
-  for (const Name& n : aliases) out.push_back(n.value);
-  return out;
-}
-
 TEST(VariantAttrTest, Names) {
   struct Case {
     std::string variant;
@@ -334,13 +297,13 @@ TEST(VariantAttrTest, Names) {
     Read r = read(source);
     ASSERT_EQ(r.variants.size(), 1u);
     Variant& v = r.variants[0];
-    EXPECT_EQ(alias_texts(v.aliases()), c.aliases_before);
+    EXPECT_EQ(texts(v.aliases()), c.aliases_before);
     v.rename_by_rules(c.rules);
     EXPECT_EQ(v.name().serialize_name().value, c.ser);
     EXPECT_EQ(v.name().deserialize_name().value, c.de);
     EXPECT_EQ(v.name().serialize_given(), c.ser_given);
     EXPECT_EQ(v.name().deserialize_given(), c.de_given);
-    EXPECT_EQ(alias_texts(v.aliases()), c.aliases_after);
+    EXPECT_EQ(texts(v.aliases()), c.aliases_after);
     EXPECT_EQ(&v.aliases(), &v.name().deserialize_aliases());
   }
 }
@@ -439,7 +402,7 @@ TEST(VariantAttrTest, Spans) {
   v.rename_by_rules({RenameRule::LowerCase, RenameRule::LowerCase});
   EXPECT_EQ(v.name().deserialize_name().value, "var");
   EXPECT_EQ(covered(p, tokens_of(v.name().deserialize_name())), "r#Var");
-  EXPECT_EQ(alias_texts(v.aliases()), (std::vector<std::string>{"b", "var"}));
+  EXPECT_EQ(texts(v.aliases()), (std::vector<std::string>{"b", "var"}));
 }
 
 }  // namespace
