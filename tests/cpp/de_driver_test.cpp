@@ -17,6 +17,7 @@ namespace {
 
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
+using gen_testing::with_de_params;
 using internals::Container;
 using internals::model_testing::expect_messages;
 using internals::model_testing::Want;
@@ -38,17 +39,6 @@ std::string sig(const std::string& lifetime) {
 const char* const kFromU8 =
     "_korvo::__private229::Result::map(<u8 as _korvo::Deserialize>::deserialize(__deserializer), "
     "_korvo::__private229::From::from)";
-
-void with_params(const Parsed& p,
-                 const std::function<void(const Container&, const de::Parameters&)>& body) {
-  gen_testing::with_container(
-      p,
-      [&](const Container& cont) {
-        const de::Parameters params(cont);
-        body(cont, params);
-      },
-      internals::Derive::Deserialize);
-}
 
 Result<TokenStream> expand(Parsed& p) {
   return de::expand_derive_deserialize(p.item);
@@ -172,7 +162,7 @@ TEST(DeDriver, BodyDispatchOrder) {
   for (const Case& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
-    with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+    with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
       Fragment body = de::deserialize_body(cont, params);
       EXPECT_TRUE(body.is_block()) << c.source;
       EXPECT_TRUE(SameTokens(body.tokens, c.body)) << c.source;
@@ -185,7 +175,7 @@ TEST(DeDriver, TransparentFieldValues) {
       "#[korvo(transparent, default)] struct S { #[korvo(skip)] a: u8, #[korvo(deserialize_with "
       "= \"f\")] b: u8, #[korvo(skip, default)] c: u8, #[korvo(skip, default = \"g\")] d: u8 }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
     Fragment body = de::deserialize_transparent(cont, params);
     EXPECT_TRUE(body.is_block());
     EXPECT_TRUE(SameTokens(body.tokens,
@@ -212,7 +202,7 @@ TEST(DeDriver, TransparentFieldValues) {
 TEST(DeDriver, TransparentPathStandsAtTheField) {
   auto p = gen_testing::parse("#[korvo(transparent)] struct W(#[korvo(rename = \"x\")] u8);");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
     Fragment body = de::deserialize_transparent(cont, params);
     EXPECT_TRUE(SameTokens(body.tokens,
                            "_korvo::__private229::Result::map(_korvo::Deserialize::deserialize("

@@ -25,23 +25,9 @@ using gen_testing::parse;
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
 using gen_testing::with_container;
+using gen_testing::with_de_enum;
 using internals::Container;
 using internals::Variant;
-
-using EnumBody =
-    std::function<void(const Container&, const de::Parameters&, std::span<const Variant>)>;
-
-// Runs `body` on the Deserialize model of the enum in `p`.
-void with_enum(const Parsed& p, const EnumBody& body) {
-  with_container(
-      p,
-      [&](const Container& cont) {
-        ASSERT_TRUE(cont.data.is_enum()) << p.source;
-        const de::Parameters params(cont);
-        body(cont, params, cont.data.as_enum()->variants);
-      },
-      internals::Derive::Deserialize);
-}
 
 // -------------------------------------------------------------------------
 // Untagged
@@ -86,8 +72,8 @@ void expect_untagged_bodies(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Fragment body =
           de::enum_untagged::deserialize(params, variants, cont.attrs, std::nullopt);
       EXPECT_TRUE(body.is_block()) << c.source;
@@ -146,8 +132,8 @@ TEST(DeEnumUntagged, VariantReaders) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Fragment reader =
           de::enum_untagged::deserialize_variant(params, variants.front(), cont.attrs);
       EXPECT_TRUE(SameTokens(reader.tokens, c.body)) << "  in: " << c.source;
@@ -160,7 +146,7 @@ TEST(DeEnumUntagged, VariantReaders) {
 TEST(DeEnumUntagged, TupleAndStructVariantsUseTheUntaggedContexts) {
   std::unique_ptr<Parsed> p = parse("enum E { T(u8, u16), S { x: u8 }, U(), V {} }");
   ASSERT_TRUE(p);
-  with_enum(
+  with_de_enum(
       *p, [&](const Container& cont, const de::Parameters& params, std::span<const Variant> v) {
         for (size_t i : {size_t{0}, size_t{2}}) {
           const Fragment got = de::enum_untagged::deserialize_variant(params, v[i], cont.attrs);
@@ -184,7 +170,7 @@ TEST(DeEnumUntagged, TupleAndStructVariantsUseTheUntaggedContexts) {
 TEST(DeEnumUntagged, NewtypeReaderIgnoresSkipping) {
   std::unique_ptr<Parsed> p = parse("enum E { A(#[korvo(skip_deserializing)] u8) }");
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container&, const de::Parameters& params, std::span<const Variant> v) {
+  with_de_enum(*p, [&](const Container&, const de::Parameters& params, std::span<const Variant> v) {
     const Fragment reader =
         de::enum_untagged::deserialize_newtype_variant(v[0].ident, params, v[0].fields[0]);
     EXPECT_TRUE(reader.is_expr());
@@ -197,7 +183,7 @@ TEST(DeEnumUntagged, Spans) {
       "enum E { #[korvo(alias = \"x\")] Abc(#[korvo(default)] Vec<u8>), "
       "#[korvo(deserialize_with = \"my::f\")] Def }");
   ASSERT_TRUE(p);
-  with_enum(
+  with_de_enum(
       *p, [&](const Container& cont, const de::Parameters& params, std::span<const Variant> v) {
         // `<Vec<u8> as _korvo::Deserialize>::deserialize` stands at the field,
         // its type at its own tokens; the variant path keeps its identifier.
@@ -238,14 +224,14 @@ TEST(DeEnumUntagged, Spans) {
 TEST(DeEnumUntagged, TaggedAttemptComesFirst) {
   std::unique_ptr<Parsed> p = parse("#[korvo(untagged)] enum E { A(u8) }");
   ASSERT_TRUE(p);
-  with_enum(*p,
-            [&](const Container& cont, const de::Parameters& params, std::span<const Variant> v) {
-              const TokenStream tagged = gen_testing::lex_call_site("tagged_attempt_here;");
-              const Fragment body = de::enum_untagged::deserialize(params, v, cont.attrs, tagged);
-              EXPECT_TRUE(SameTokens(body.tokens, kBuffer + std::string("tagged_attempt_here; ") +
-                                                      attempt(newtype_read("u8", "A")) +
-                                                      fail_with(kNoMatch)));
-            });
+  with_de_enum(
+      *p, [&](const Container& cont, const de::Parameters& params, std::span<const Variant> v) {
+        const TokenStream tagged = gen_testing::lex_call_site("tagged_attempt_here;");
+        const Fragment body = de::enum_untagged::deserialize(params, v, cont.attrs, tagged);
+        EXPECT_TRUE(SameTokens(body.tokens, kBuffer + std::string("tagged_attempt_here; ") +
+                                                attempt(newtype_read("u8", "A")) +
+                                                fail_with(kNoMatch)));
+      });
 }
 
 // -------------------------------------------------------------------------
@@ -403,8 +389,8 @@ std::string adjacent_body(const Adjacent& a, std::string_view id_items,
 void expect_adjacent(std::string_view source, Adjacent a) {
   std::unique_ptr<Parsed> p = parse(source);
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                    std::span<const Variant> variants) {
+  with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                       std::span<const Variant> variants) {
     for (size_t i = 0; i < variants.size(); ++i) {
       const std::string hole = "{reader " + std::to_string(i) + "}";
       const size_t at = a.seed_arms.find(hole);
@@ -552,8 +538,8 @@ TEST(DeEnumAdjacent, MissingFieldCallStandsAtTheVariant) {
   std::unique_ptr<Parsed> p = parse(
       "#[korvo(tag = \"t\", content = \"c\")] enum E { #[korvo(alias = \"b\")] B(u8), C(u16) }");
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                    std::span<const Variant> variants) {
+  with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                       std::span<const Variant> variants) {
     const Fragment body = de::enum_adjacently::deserialize(params, variants, cont.attrs, "t", "c");
     const std::vector<TokenTree> all = flatten(body.tokens);
     std::vector<std::string> at;

@@ -30,23 +30,9 @@ using gen_testing::same_trees;
 using gen_testing::SameTokens;
 using gen_testing::show;
 using gen_testing::with_container;
+using gen_testing::with_de_enum;
 using internals::Container;
 using internals::Variant;
-
-using EnumBody =
-    std::function<void(const Container&, const de::Parameters&, std::span<const Variant>)>;
-
-// Runs `body` on the Deserialize model of the enum in `p`.
-void with_enum(const Parsed& p, const EnumBody& body) {
-  with_container(
-      p,
-      [&](const Container& cont) {
-        ASSERT_TRUE(cont.data.is_enum()) << p.source;
-        const de::Parameters params(cont);
-        body(cont, params, cont.data.as_enum()->variants);
-      },
-      internals::Derive::Deserialize);
-}
 
 // Source text in which each identifier `__HOLE0`, `__HOLE1`, ... stands for
 // the tokens of that element of `holes`, at any depth. The pieces other
@@ -147,8 +133,8 @@ TokenStream variant_id(std::span<const Variant> variants) {
 TEST(DeEnumExternally, OneVariantOfEachStyle) {
   std::unique_ptr<Parsed> p = parse("enum E { A, B(u8), C(u8, u8), D { x: u8 } }");
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                    std::span<const Variant> variants) {
+  with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                       std::span<const Variant> variants) {
     const Fragment body = de::enum_externally::deserialize(params, variants, cont.attrs);
     EXPECT_TRUE(body.is_block());
     const TokenStream tuple_body =
@@ -205,8 +191,8 @@ TEST(DeEnumExternally, NamesSkipsAndEmptyEnums) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Fragment body = de::enum_externally::deserialize(params, variants, cont.attrs);
       EXPECT_TRUE(body.is_block());
       EXPECT_TRUE(SameSpliced(body.tokens, c.body, {variant_id(variants)})) << "  in: " << c.source;
@@ -232,8 +218,8 @@ TEST(DeEnumExternally, GenericsAndTheDeLifetime) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Fragment body = de::enum_externally::deserialize(params, variants, cont.attrs);
       std::vector<TokenStream> holes = {variant_id(variants)};
       std::string arms;
@@ -335,8 +321,8 @@ TEST(DeEnumExternally, VariantReaders) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Variant& v = variant_named(variants, c.variant);
       std::vector<TokenStream> holes;
       if (v.style == internals::Style::Tuple) {
@@ -361,8 +347,8 @@ TEST(DeEnumExternally, Spans) {
   std::unique_ptr<Parsed> p = parse(
       "#[korvo(rename = \"e\")] enum E { Vv(#[doc = \"d\"] u8), #[korvo(rename = \"w\")] W }");
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                    std::span<const Variant> variants) {
+  with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                       std::span<const Variant> variants) {
     const Fragment body = de::enum_externally::deserialize(params, variants, cont.attrs);
     // Only what this module writes; the variant identifier is another's.
     TokenStream own;
@@ -438,8 +424,8 @@ std::string unit_read(std::string_view variant, std::string_view value) {
 TEST(DeEnumInternally, OneVariantOfEachStyle) {
   std::unique_ptr<Parsed> p = parse("#[korvo(tag = \"type\")] enum E { A, B(Inner), C { x: u8 } }");
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                    std::span<const Variant> variants) {
+  with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                       std::span<const Variant> variants) {
     const Fragment body = de::enum_internally::deserialize(params, variants, cont.attrs, "type");
     EXPECT_TRUE(body.is_block());
     const TokenStream struct_body =
@@ -477,8 +463,8 @@ TEST(DeEnumInternally, SkipsExpectingAndEmptyEnums) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Fragment body = de::enum_internally::deserialize(params, variants, cont.attrs, "type");
       EXPECT_TRUE(SameSpliced(body.tokens, c.body, {variant_id(variants)})) << "  in: " << c.source;
     });
@@ -517,8 +503,8 @@ TEST(DeEnumInternally, VariantReaders) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Fragment body = de::enum_internally::deserialize_internally_tagged_variant(
           params, variant_named(variants, c.variant), cont.attrs);
       EXPECT_EQ(body.is_block(), c.is_block) << c.source;
@@ -531,8 +517,8 @@ TEST(DeEnumInternally, Spans) {
   std::unique_ptr<Parsed> p =
       parse("#[korvo(tag = \"t\")] enum E { Uu, #[korvo(rename = \"n\")] N }");
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                    std::span<const Variant> variants) {
+  with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                       std::span<const Variant> variants) {
     const Fragment body = de::enum_internally::deserialize(params, variants, cont.attrs, "t");
     TokenStream own;
     for (size_t i = variant_id(variants).size(); i < body.tokens.size(); ++i) {
@@ -562,8 +548,8 @@ TEST(DeEnumInternally, Spans) {
 TEST(DeEnumInternally, TupleVariantIsUnreachable) {
   std::unique_ptr<Parsed> p = parse("enum E { V(u8, u16) }");
   ASSERT_TRUE(p);
-  with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                    std::span<const Variant> variants) {
+  with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                       std::span<const Variant> variants) {
     try {
       de::enum_internally::deserialize_internally_tagged_variant(params, variants[0], cont.attrs);
       ADD_FAILURE() << "no panic";
@@ -579,8 +565,8 @@ TEST(DeEnumTagged, ReachedFromTheBodyDispatch) {
   for (const char* source : {"enum E { A, B(u8) }", "#[korvo(tag = \"t\")] enum E { A, B(u8) }"}) {
     std::unique_ptr<Parsed> p = parse(source);
     ASSERT_TRUE(p);
-    with_enum(*p, [&](const Container& cont, const de::Parameters& params,
-                      std::span<const Variant> variants) {
+    with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
+                         std::span<const Variant> variants) {
       const Fragment direct =
           cont.attrs.tag().kind() == internals::attr::TagType::Kind::Internal
               ? de::enum_internally::deserialize(params, variants, cont.attrs, "t")

@@ -14,24 +14,11 @@ namespace {
 using gen_testing::flatten;
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
+using gen_testing::struct_fields;
+using gen_testing::with_de_params;
 using internals::Container;
 using internals::Field;
 using internals::Style;
-
-void with_params(const Parsed& p,
-                 const std::function<void(const Container&, const de::Parameters&)>& body) {
-  gen_testing::with_container(
-      p,
-      [&](const Container& cont) {
-        const de::Parameters params(cont);
-        body(cont, params);
-      },
-      internals::Derive::Deserialize);
-}
-
-const std::vector<Field>& struct_fields(const Container& cont) {
-  return cont.data.as_struct()->fields;
-}
 
 std::string printed(const de::DeImplGenerics& g) {
   TokenStream out;
@@ -77,7 +64,7 @@ TEST(DeParameters, PrintersWithAndWithoutTheDeLifetime) {
   for (const Case& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
-    with_params(*p, [&](const Container&, const de::Parameters& params) {
+    with_de_params(*p, [&](const Container&, const de::Parameters& params) {
       const de::DeGenerics g = params.generics_with_de_lifetime();
       EXPECT_EQ(tokens_of(params.de_lifetime()).to_compact_string(), c.de_lifetime) << c.source;
       EXPECT_EQ(printed(g.de_impl_generics), c.impl_generics) << c.source;
@@ -92,7 +79,7 @@ TEST(DeParameters, PrintersWithAndWithoutTheDeLifetime) {
 TEST(DeParameters, DeLifetimeParamIsAtTheCallSite) {
   auto p = gen_testing::parse("struct S<'a> { x: &'a str }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container&, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container&, const de::Parameters& params) {
     std::optional<ParamSyntax> param = params.borrowed_lifetimes.de_lifetime_param();
     ASSERT_TRUE(param);
     EXPECT_TRUE(param->attrs.empty());
@@ -111,7 +98,7 @@ TEST(DeParameters, FieldsCopiedFromTheModel) {
       "#[korvo(remote = \"a::b::Remote\")] #[repr(packed)] struct Local<T> { #[korvo(getter "
       "= \"a::b::Remote::get\")] x: T }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container&, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container&, const de::Parameters& params) {
     EXPECT_EQ(params.type_name(), "Remote");
     EXPECT_EQ(params.local_ident.text(), "Local");
     EXPECT_TRUE(params.has_getter);
@@ -121,7 +108,7 @@ TEST(DeParameters, FieldsCopiedFromTheModel) {
   });
   auto raw = gen_testing::parse("struct r#S;");
   ASSERT_TRUE(raw);
-  with_params(*raw, [&](const Container&, const de::Parameters& params) {
+  with_de_params(*raw, [&](const Container&, const de::Parameters& params) {
     EXPECT_EQ(params.type_name(), "r#S");
     EXPECT_FALSE(params.has_getter);
     EXPECT_FALSE(params.is_packed);
@@ -163,7 +150,7 @@ TEST(DeParameters, WhereClauses) {
   for (const Case& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
-    with_params(*p, [&](const Container&, const de::Parameters& params) {
+    with_de_params(*p, [&](const Container&, const de::Parameters& params) {
       const de::DeGenerics g = params.generics_with_de_lifetime();
       TokenStream out;
       emit_tokens(out, g.where_clause);
@@ -178,7 +165,7 @@ TEST(DeParameters, FieldFilters) {
       "#[korvo(bound(deserialize = \"\"))] u8, #[korvo(default)] u8), #[korvo(bound(deserialize "
       "= \"\"))] B(#[korvo(default)] u8) }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters&) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters&) {
     const auto& variants = cont.data.as_enum()->variants;
     const auto& a = variants[0];
     const std::vector<bool> needs = {true, false, false, false, true};
@@ -210,7 +197,7 @@ void expect_seq(const std::vector<SeqCase>& cases) {
   for (const SeqCase& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
-    with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+    with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
       Fragment body = de::deserialize_seq(quote<"T">(), params, struct_fields(cont), c.is_struct,
                                           cont.attrs, c.expecting);
       EXPECT_TRUE(body.is_block()) << c.source;
@@ -294,7 +281,7 @@ TEST(DeSeq, GetterResultGoesThroughInto) {
   auto p = gen_testing::parse(
       "#[korvo(remote = \"R\")] struct L<T> { #[korvo(getter = \"R::a\")] a: T }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
     Fragment body = de::deserialize_seq(quote<"L">(), params, struct_fields(cont), true, cont.attrs,
                                         "struct R");
     EXPECT_TRUE(
@@ -309,7 +296,7 @@ TEST(DeSeq, SpansOfTheElementRead) {
       "struct T(#[korvo(rename = \"x\")] Vec<u8>, #[korvo(default)] u8, #[korvo(default = "
       "\"d\")] u8);");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
     Fragment body =
         de::deserialize_seq(quote<"T">(), params, struct_fields(cont), false, cont.attrs, "t");
     const TokenStream& s = body.tokens;
@@ -367,7 +354,7 @@ TEST(DeMissing, MapFieldValues) {
   for (const Case& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
-    with_params(*p, [&](const Container& cont, const de::Parameters&) {
+    with_de_params(*p, [&](const Container& cont, const de::Parameters&) {
       Fragment f = de::expr_is_missing(struct_fields(cont).front(), cont.attrs);
       EXPECT_TRUE(f.is_expr()) << c.source;
       EXPECT_TRUE(SameTokens(f.tokens, c.expr)) << c.source;
@@ -379,7 +366,7 @@ TEST(DeMissing, MapFieldSpans) {
   auto p =
       gen_testing::parse("struct S { #[korvo(rename = \"y\")] x: u8, #[korvo(default)] z: u8 }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters&) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters&) {
     Fragment missing = de::expr_is_missing(struct_fields(cont)[0], cont.attrs);
     const TokenStream& t = missing.tokens;
     ASSERT_EQ(t.size(), 12u);
@@ -418,7 +405,7 @@ TEST(DeMissing, SequenceElementValues) {
   for (const Case& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
-    with_params(*p, [&](const Container& cont, const de::Parameters&) {
+    with_de_params(*p, [&](const Container& cont, const de::Parameters&) {
       TokenStream t = de::expr_is_missing_seq(3, struct_fields(cont).front(), cont.attrs, "seq");
       EXPECT_TRUE(SameTokens(t, c.tokens)) << c.source;
     });
@@ -432,7 +419,7 @@ TEST(DeWrapper, GenericWrapperAndTheCallSpan) {
   auto p = gen_testing::parse(
       "struct S<'a, T> { #[korvo(deserialize_with = \"m::f\")] x: &'a T, y: &'a str }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
     const Field& x = struct_fields(cont).front();
     de::DeserializeWithWrapper w =
         de::wrap_deserialize_field_with(params, x.ty, *x.attrs.deserialize_with());
@@ -464,7 +451,7 @@ TEST(DeWrapper, GenericWrapperAndTheCallSpan) {
 TEST(DeWrapper, StaticBorrowWrapper) {
   auto p = gen_testing::parse("struct S { x: &'static str }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container&, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container&, const de::Parameters& params) {
     Result<ExpressionPathSyntax> path = parse_expression_path(quote<"f">());
     ASSERT_TRUE(path);
     de::DeserializeWithWrapper w = de::wrap_deserialize_with(params, quote<"(u8, u16)">(), *path);
@@ -490,7 +477,7 @@ TEST(DeVariant, UnwrapClosures) {
       "enum E { U, N(u8), T(u8, u16), S1 { a: u8 }, S2 { a: u8, b: u16 }, T0(), "
       "#[korvo(skip_deserializing)] X }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters& params) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
     const auto& v = cont.data.as_enum()->variants;
     const std::vector<std::pair<std::string, std::string>> want = {
         {"|__wrap| E::U", "|__wrap: ()| E::U"},
@@ -511,7 +498,7 @@ TEST(DeVariant, UnwrapClosures) {
   });
   auto g = gen_testing::parse("enum G<T> { A(T) }");
   ASSERT_TRUE(g);
-  with_params(*g, [&](const Container& cont, const de::Parameters& params) {
+  with_de_params(*g, [&](const Container& cont, const de::Parameters& params) {
     EXPECT_TRUE(
         SameTokens(de::unwrap_to_variant_closure(params, cont.data.as_enum()->variants[0], true),
                    "|__wrap| G::A(__wrap.value)"));
@@ -523,7 +510,7 @@ TEST(DeVariant, EffectiveStyleAndFlatten) {
       "enum E { A(#[korvo(skip_deserializing)] u8), B(#[korvo(skip_deserializing)] u8, "
       "#[korvo(skip_deserializing)] u8), C(u8), D { #[korvo(skip_deserializing)] x: u8 }, U }");
   ASSERT_TRUE(p);
-  with_params(*p, [&](const Container& cont, const de::Parameters&) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters&) {
     const auto& v = cont.data.as_enum()->variants;
     EXPECT_EQ(de::effective_style(v[0]), Style::Unit);
     EXPECT_EQ(de::effective_style(v[1]), Style::Tuple);
@@ -542,7 +529,7 @@ TEST(DeVariant, EffectiveStyleAndFlatten) {
        }) {
     auto s = gen_testing::parse(c.source);
     ASSERT_TRUE(s);
-    with_params(*s, [&](const Container& cont, const de::Parameters&) {
+    with_de_params(*s, [&](const Container& cont, const de::Parameters&) {
       EXPECT_EQ(de::has_flatten(struct_fields(cont)), c.flatten) << c.source;
     });
   }
@@ -552,10 +539,10 @@ TEST(DePieces, ExpectingText) {
   auto p = gen_testing::parse("#[korvo(expecting = \"a thing\")] struct S;");
   auto q = gen_testing::parse("struct S;");
   ASSERT_TRUE(p && q);
-  with_params(*p, [&](const Container& cont, const de::Parameters&) {
+  with_de_params(*p, [&](const Container& cont, const de::Parameters&) {
     EXPECT_EQ(de::expecting_text(cont.attrs, "unit struct S"), "a thing");
   });
-  with_params(*q, [&](const Container& cont, const de::Parameters&) {
+  with_de_params(*q, [&](const Container& cont, const de::Parameters&) {
     EXPECT_EQ(de::expecting_text(cont.attrs, "unit struct S"), "unit struct S");
   });
 }

@@ -15,26 +15,10 @@ namespace {
 
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
+using gen_testing::struct_fields;
+using gen_testing::with_de_params;
 using internals::Container;
 using internals::Field;
-
-using Body = std::function<void(const Parsed&, const Container&, const de::Parameters&)>;
-
-void with_params(const char* source, const Body& body) {
-  auto p = gen_testing::parse(source);
-  ASSERT_TRUE(p);
-  gen_testing::with_container(
-      *p,
-      [&](const Container& cont) {
-        const de::Parameters params(cont);
-        body(*p, cont, params);
-      },
-      internals::Derive::Deserialize);
-}
-
-const std::vector<Field>& struct_fields(const Container& cont) {
-  return cont.data.as_struct()->fields;
-}
 
 TokenStream slice(const TokenStream& s, size_t begin, size_t end) {
   TokenStream out;
@@ -166,7 +150,7 @@ const char* const kSeqHead =
 // Whole struct bodies
 
 TEST(DeStruct, PlainStructWithSkippedAndAliasedFields) {
-  with_params(
+  with_de_params(
       "struct S { a: u8, #[korvo(skip_deserializing)] b: u16, "
       "#[korvo(rename = \"see\", alias = \"c2\")] c: u32 }",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
@@ -198,7 +182,7 @@ TEST(DeStruct, PlainStructWithSkippedAndAliasedFields) {
 }
 
 TEST(DeStruct, FlattenWithDenyUnknownFieldsReadsAMap) {
-  with_params(
+  with_de_params(
       "#[korvo(deny_unknown_fields, rename = \"Eff\")] struct F { a: u8, #[korvo(flatten)] rest: M "
       "}",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
@@ -244,7 +228,8 @@ TEST(DeStruct, VariantContexts) {
             de::StructContext::Kind::UntaggedVariant, false, false, "an E",
             "_korvo::Deserializer::deserialize_any(__deserializer, "},
        }) {
-    with_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters& params) {
+    with_de_params(c.source, [&](const Parsed&, const Container& cont,
+                                 const de::Parameters& params) {
       const internals::Variant& v = cont.data.as_enum()->variants.front();
       de::StructContext context{c.kind, &v.ident};
       Fragment body = de::struct_::deserialize(params, v.fields, cont.attrs, context);
@@ -306,34 +291,35 @@ TEST(DeStruct, EverythingSkipped) {
             "_korvo::__private229::Option::map(_korvo::de::MapAccess::next_key::<__Field>(&mut "
             "__map)?, |__impossible| match __impossible {}); "},
        }) {
-    with_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters& params) {
-      Fragment body = de::struct_::deserialize(params, struct_fields(cont), cont.attrs,
-                                               de::StructContext::struct_());
-      Split split = split_body(body.tokens);
-      EXPECT_TRUE(SameTokens(field_enum(split.key_items), c.field_enum)) << c.source;
-      bool empty = struct_fields(cont).empty();
-      std::string value = empty ? "Z {}" : "Z { a: _korvo::__private229::Default::default() }";
-      std::string seq_body =
-          empty ? "" : "let __field0 = _korvo::__private229::Default::default(); ";
-      std::string seq_value = empty ? "Z {}" : "Z { a: __field0 }";
-      EXPECT_TRUE(SameTokens(
-          split.rest,
-          visitor_head("Z", "struct Z") +
-              "#[inline] fn visit_seq<__A>(self, _: __A) -> "
-              "_korvo::__private229::Result<Self::Value, __A::Error> where __A: "
-              "_korvo::de::SeqAccess<'de>, { " +
-              seq_body + "_korvo::__private229::Ok(" + seq_value + ") } " + kMapHead + c.key_loop +
-              "_korvo::__private229::Ok(" + value + ") } } " +
-              "#[doc(hidden)] const FIELDS: &'static [&'static str] = &[]; "
-              "_korvo::Deserializer::deserialize_struct(__deserializer, \"Z\", FIELDS, " +
-              visitor_value("Z") + ")"))
-          << c.source;
-    });
+    with_de_params(
+        c.source, [&](const Parsed&, const Container& cont, const de::Parameters& params) {
+          Fragment body = de::struct_::deserialize(params, struct_fields(cont), cont.attrs,
+                                                   de::StructContext::struct_());
+          Split split = split_body(body.tokens);
+          EXPECT_TRUE(SameTokens(field_enum(split.key_items), c.field_enum)) << c.source;
+          bool empty = struct_fields(cont).empty();
+          std::string value = empty ? "Z {}" : "Z { a: _korvo::__private229::Default::default() }";
+          std::string seq_body =
+              empty ? "" : "let __field0 = _korvo::__private229::Default::default(); ";
+          std::string seq_value = empty ? "Z {}" : "Z { a: __field0 }";
+          EXPECT_TRUE(SameTokens(
+              split.rest,
+              visitor_head("Z", "struct Z") +
+                  "#[inline] fn visit_seq<__A>(self, _: __A) -> "
+                  "_korvo::__private229::Result<Self::Value, __A::Error> where __A: "
+                  "_korvo::de::SeqAccess<'de>, { " +
+                  seq_body + "_korvo::__private229::Ok(" + seq_value + ") } " + kMapHead +
+                  c.key_loop + "_korvo::__private229::Ok(" + value + ") } } " +
+                  "#[doc(hidden)] const FIELDS: &'static [&'static str] = &[]; "
+                  "_korvo::Deserializer::deserialize_struct(__deserializer, \"Z\", FIELDS, " +
+                  visitor_value("Z") + ")"))
+              << c.source;
+        });
   }
 }
 
 TEST(DeStruct, StaticBorrowKeepsTheIdentifierTypesDeLifetime) {
-  with_params(
+  with_de_params(
       "struct St<'a> { s: &'static str, #[korvo(borrow)] t: &'a str, #[korvo(flatten)] m: M }",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
         Fragment body = de::struct_::deserialize(params, struct_fields(cont), cont.attrs,
@@ -360,7 +346,7 @@ TEST(DeStruct, StaticBorrowKeepsTheIdentifierTypesDeLifetime) {
 // visit_map on its own
 
 TEST(DeStructMap, ContainerDefaultAndDeserializeWith) {
-  with_params(
+  with_de_params(
       "#[korvo(default = \"make\")] struct D { #[korvo(deserialize_with = \"de_a\")] a: u8, b: "
       "u16 }",
       [](const Parsed& p, const Container& cont, const de::Parameters& params) {
@@ -410,7 +396,7 @@ TEST(DeStructMap, ContainerDefaultAndDeserializeWith) {
 }
 
 TEST(DeStructMap, BareContainerDefaultAndFieldDefaults) {
-  with_params(
+  with_de_params(
       "#[korvo(default)] struct D { #[korvo(default)] a: u8, #[korvo(default = \"mk_b\")] b: u16, "
       "c: u32 }",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
@@ -429,7 +415,7 @@ TEST(DeStructMap, BareContainerDefaultAndFieldDefaults) {
 }
 
 TEST(DeStructMap, FlattenWithoutDenyDropsLeftovers) {
-  with_params(
+  with_de_params(
       "struct F { #[korvo(flatten, deserialize_with = \"de_m\")] m: M, #[korvo(flatten)] n: N, "
       "#[korvo(skip_deserializing, flatten)] o: O }",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
@@ -446,7 +432,7 @@ TEST(DeStructMap, FlattenWithoutDenyDropsLeftovers) {
 }
 
 TEST(DeStructMap, DenyUnknownFieldsHasOnlyValueArms) {
-  with_params(
+  with_de_params(
       "#[korvo(deny_unknown_fields)] struct S { a: u8 }",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
         Fragment map = de::struct_::deserialize_map(quote<"S">(), params, struct_fields(cont),
@@ -458,7 +444,7 @@ TEST(DeStructMap, DenyUnknownFieldsHasOnlyValueArms) {
 }
 
 TEST(DeStructMap, RemoteGetterConvertsIntoTheRemoteType) {
-  with_params(
+  with_de_params(
       "#[korvo(remote = \"other::R\")] struct RDef<T> { #[korvo(getter = \"other::R::a\")] a: T }",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
         Fragment body = de::struct_::deserialize(params, struct_fields(cont), cont.attrs,
@@ -479,25 +465,25 @@ TEST(DeStructMap, RemoteGetterConvertsIntoTheRemoteType) {
 }
 
 TEST(DeStructMap, ValueReadIsSpannedAtTheField) {
-  with_params("struct S { #[doc = \"d\"] a: u8 }",
-              [](const Parsed& p, const Container& cont, const de::Parameters& params) {
-                Fragment map = de::struct_::deserialize_map(quote<"S">(), params,
-                                                            struct_fields(cont), cont.attrs, false);
-                std::vector<TokenTree> all = gen_testing::flatten(map.tokens);
-                size_t i = 0;
-                while (i < all.size() && !all[i].is_ident("next_value")) ++i;
-                // `_korvo::de::MapAccess::next_value::<u8>(&mut __map)?`
-                ASSERT_GE(i, 9u);
-                ASSERT_LT(i + 6, all.size());
-                for (size_t k = i - 9; k <= i + 3; ++k) {
-                  if (all[k].is_ident("u8")) continue;
-                  EXPECT_EQ(p.text_at(all[k].span()), "#") << all[k].to_string();
-                }
-                EXPECT_TRUE(all[i - 9].is_ident("_korvo"));
-                EXPECT_EQ(p.text_at(all[i + 4].span()), "u8");
-                EXPECT_TRUE(all[i + 6].is_group(Delimiter::Parenthesis));
-                EXPECT_TRUE(all[i + 6].span().is_call_site());
-              });
+  with_de_params("struct S { #[doc = \"d\"] a: u8 }",
+                 [](const Parsed& p, const Container& cont, const de::Parameters& params) {
+                   Fragment map = de::struct_::deserialize_map(
+                       quote<"S">(), params, struct_fields(cont), cont.attrs, false);
+                   std::vector<TokenTree> all = gen_testing::flatten(map.tokens);
+                   size_t i = 0;
+                   while (i < all.size() && !all[i].is_ident("next_value")) ++i;
+                   // `_korvo::de::MapAccess::next_value::<u8>(&mut __map)?`
+                   ASSERT_GE(i, 9u);
+                   ASSERT_LT(i + 6, all.size());
+                   for (size_t k = i - 9; k <= i + 3; ++k) {
+                     if (all[k].is_ident("u8")) continue;
+                     EXPECT_EQ(p.text_at(all[k].span()), "#") << all[k].to_string();
+                   }
+                   EXPECT_TRUE(all[i - 9].is_ident("_korvo"));
+                   EXPECT_EQ(p.text_at(all[i + 4].span()), "u8");
+                   EXPECT_TRUE(all[i + 6].is_group(Delimiter::Parenthesis));
+                   EXPECT_TRUE(all[i + 6].span().is_call_site());
+                 });
 }
 
 TEST(DeStructMap, FieldIdentifierCatchAll) {
@@ -515,7 +501,7 @@ TEST(DeStructMap, FieldIdentifierCatchAll) {
             "#[allow(non_camel_case_types)] #[doc(hidden)] enum __Field<'de> { __field0, "
             "__other(_korvo::__private229::de::Content<'de>), }"},
        }) {
-    with_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters&) {
+    with_de_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters&) {
       const Field& a = struct_fields(cont)[0];
       std::vector<de::identifier::FieldWithAliases> keys{
           {SyntaxToken(de::field_i(0)), &a.attrs.aliases()}};

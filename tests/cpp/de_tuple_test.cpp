@@ -18,26 +18,10 @@ namespace {
 
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
+using gen_testing::struct_fields;
+using gen_testing::with_de_params;
 using internals::Container;
 using internals::Field;
-
-using Body = std::function<void(const Parsed&, const Container&, const de::Parameters&)>;
-
-void with_params(const char* source, const Body& body) {
-  auto p = gen_testing::parse(source);
-  ASSERT_TRUE(p);
-  gen_testing::with_container(
-      *p,
-      [&](const Container& cont) {
-        const de::Parameters params(cont);
-        body(*p, cont, params);
-      },
-      internals::Derive::Deserialize);
-}
-
-const std::vector<Field>& struct_fields(const Container& cont) {
-  return cont.data.as_struct()->fields;
-}
 
 const internals::Variant& only_variant(const Container& cont) {
   return cont.data.as_enum()->variants.front();
@@ -96,7 +80,8 @@ TEST(DeUnit, VisitorAcceptsOnlyUnit) {
            {"#[korvo(rename = \"Other\", expecting = \"a marker\")] struct Unit;", "Unit",
             "a marker", "Other"},
        }) {
-    with_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters& params) {
+    with_de_params(c.source, [&](const Parsed&, const Container& cont,
+                                 const de::Parameters& params) {
       Fragment body = de::unit::deserialize(params, cont.attrs);
       EXPECT_EQ(body.kind, kBlock);
       EXPECT_TRUE(SameTokens(
@@ -112,7 +97,7 @@ TEST(DeUnit, VisitorAcceptsOnlyUnit) {
 }
 
 TEST(DeUnit, RemoteBuildsThroughThisValue) {
-  with_params(
+  with_de_params(
       "#[korvo(remote = \"other::Marker\")] struct MarkerDef;",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
         Fragment body = de::unit::deserialize(params, cont.attrs);
@@ -128,8 +113,8 @@ TEST(DeUnit, RemoteBuildsThroughThisValue) {
 // Newtype and tuple structs
 
 TEST(DeTuple, NewtypeStructReadsThroughBothMethods) {
-  with_params("struct N(u8);", [](const Parsed&, const Container& cont,
-                                  const de::Parameters& params) {
+  with_de_params("struct N(u8);", [](const Parsed&, const Container& cont,
+                                     const de::Parameters& params) {
     Fragment body =
         de::tuple::deserialize(params, struct_fields(cont), cont.attrs, de::TupleContext::tuple());
     EXPECT_EQ(body.kind, kBlock);
@@ -148,8 +133,9 @@ TEST(DeTuple, NewtypeStructReadsThroughBothMethods) {
 }
 
 TEST(DeTuple, SkippedNewtypeFieldStillReadsTheNewtypeForm) {
-  with_params("struct N(#[korvo(skip_deserializing)] u8);", [](const Parsed&, const Container& cont,
-                                                               const de::Parameters& params) {
+  with_de_params("struct N(#[korvo(skip_deserializing)] u8);", [](const Parsed&,
+                                                                  const Container& cont,
+                                                                  const de::Parameters& params) {
     Fragment body =
         de::tuple::deserialize(params, struct_fields(cont), cont.attrs, de::TupleContext::tuple());
     EXPECT_TRUE(SameTokens(
@@ -168,7 +154,7 @@ TEST(DeTuple, SkippedNewtypeFieldStillReadsTheNewtypeForm) {
 }
 
 TEST(DeTuple, SkippedFieldKeepsItsPositionButNotItsCount) {
-  with_params(
+  with_de_params(
       "struct Tup<X>(X, #[korvo(skip_deserializing)] u16, u32);",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
         Fragment body = de::tuple::deserialize(params, struct_fields(cont), cont.attrs,
@@ -207,22 +193,23 @@ TEST(DeTuple, EntryCallsByShape) {
            {"#[korvo(rename = \"Tee\")] struct T(u8, u8, u8);", "mut __seq",
             "_korvo::Deserializer::deserialize_tuple_struct(__deserializer, \"Tee\", 3usize, "},
        }) {
-    with_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters& params) {
-      Fragment body = de::tuple::deserialize(params, struct_fields(cont), cont.attrs,
-                                             de::TupleContext::tuple());
-      std::string text = body.tokens.to_string();
-      EXPECT_EQ(text.find("visit_newtype_struct"), std::string::npos) << c.source;
-      TokenStream want = gen_testing::lex_call_site(c.entry + visitor_value("T") + ")");
-      ASSERT_GE(body.tokens.size(), want.size());
-      TokenStream tail;
-      for (size_t i = body.tokens.size() - want.size(); i < body.tokens.size(); ++i)
-        tail.push(body.tokens[i]);
-      EXPECT_TRUE(gen_testing::same_trees(tail, want)) << c.source << "\n" << text;
-      EXPECT_NE(text.find("fn visit_seq < __A > (self , " + c.seq_param + " : __A)"),
-                std::string::npos)
-          << c.source << "\n"
-          << text;
-    });
+    with_de_params(
+        c.source, [&](const Parsed&, const Container& cont, const de::Parameters& params) {
+          Fragment body = de::tuple::deserialize(params, struct_fields(cont), cont.attrs,
+                                                 de::TupleContext::tuple());
+          std::string text = body.tokens.to_string();
+          EXPECT_EQ(text.find("visit_newtype_struct"), std::string::npos) << c.source;
+          TokenStream want = gen_testing::lex_call_site(c.entry + visitor_value("T") + ")");
+          ASSERT_GE(body.tokens.size(), want.size());
+          TokenStream tail;
+          for (size_t i = body.tokens.size() - want.size(); i < body.tokens.size(); ++i)
+            tail.push(body.tokens[i]);
+          EXPECT_TRUE(gen_testing::same_trees(tail, want)) << c.source << "\n" << text;
+          EXPECT_NE(text.find("fn visit_seq < __A > (self , " + c.seq_param + " : __A)"),
+                    std::string::npos)
+              << c.source << "\n"
+              << text;
+        });
   }
 }
 
@@ -243,7 +230,8 @@ TEST(DeTuple, VariantsReadTheirContentWithoutTheNewtypeMethod) {
            {"#[korvo(expecting = \"an E\")] enum E { V(u8, u16) }", false, "an E",
             "_korvo::Deserializer::deserialize_tuple(__deserializer, 2usize, "},
        }) {
-    with_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters& params) {
+    with_de_params(c.source, [&](const Parsed&, const Container& cont,
+                                 const de::Parameters& params) {
       const internals::Variant& v = only_variant(cont);
       de::TupleContext context = c.external ? de::TupleContext::externally_tagged_variant(v.ident)
                                             : de::TupleContext::untagged_variant(v.ident);
@@ -267,7 +255,7 @@ TEST(DeTuple, VariantsReadTheirContentWithoutTheNewtypeMethod) {
 }
 
 TEST(DeTuple, RemoteGetterBuildsTheLocalItemAndConverts) {
-  with_params(
+  with_de_params(
       "#[korvo(remote = \"other::P\")] struct PDef(#[korvo(getter = \"other::P::get\")] u8);",
       [](const Parsed&, const Container& cont, const de::Parameters& params) {
         Fragment body = de::tuple::deserialize(params, struct_fields(cont), cont.attrs,
@@ -287,8 +275,8 @@ TEST(DeTuple, RemoteGetterBuildsTheLocalItemAndConverts) {
 }
 
 TEST(DeTuple, StaticBorrowWritesStaticEverywhere) {
-  with_params("struct S(&'static str, u8);", [](const Parsed&, const Container& cont,
-                                                const de::Parameters& params) {
+  with_de_params("struct S(&'static str, u8);", [](const Parsed&, const Container& cont,
+                                                   const de::Parameters& params) {
     Fragment body =
         de::tuple::deserialize(params, struct_fields(cont), cont.attrs, de::TupleContext::tuple());
     std::string text = body.tokens.to_compact_string();
@@ -307,8 +295,8 @@ TEST(DeTuple, StaticBorrowWritesStaticEverywhere) {
 // Spans
 
 TEST(DeTuple, NewtypeReadIsSpannedAtTheField) {
-  with_params("struct N(#[doc = \"d\"] u8);", [](const Parsed& p, const Container& cont,
-                                                 const de::Parameters& params) {
+  with_de_params("struct N(#[doc = \"d\"] u8);", [](const Parsed& p, const Container& cont,
+                                                    const de::Parameters& params) {
     const Field& field = struct_fields(cont)[0];
     TokenStream method = de::tuple::deserialize_newtype_struct(quote<"N">(), params, field);
     std::vector<TokenTree> all = gen_testing::flatten(method);
@@ -332,26 +320,26 @@ TEST(DeTuple, NewtypeReadIsSpannedAtTheField) {
 }
 
 TEST(DeTuple, NewtypeWithFunctionIsSpannedAtThePath) {
-  with_params("struct W(#[korvo(deserialize_with = \"read_w\")] u8);",
-              [](const Parsed& p, const Container& cont, const de::Parameters& params) {
-                const Field& field = struct_fields(cont)[0];
-                TokenStream method =
-                    de::tuple::deserialize_newtype_struct(quote<"W">(), params, field);
-                std::vector<TokenTree> all = gen_testing::flatten(method);
-                size_t i = 0;
-                while (i < all.size() && !all[i].is_ident("read_w")) ++i;
-                ASSERT_LT(i + 3, all.size());
-                EXPECT_EQ(p.text_at(all[i].span()), "\"read_w\"");
-                ASSERT_TRUE(all[i + 1].is_group(Delimiter::Parenthesis));
-                EXPECT_EQ(p.text_at(all[i + 1].span()), "\"read_w\"");
-                EXPECT_TRUE(all[i + 2].is_ident("__e"));
-                EXPECT_TRUE(all[i + 2].span().is_call_site());
-                ASSERT_TRUE(all[i + 3].is_punct('?'));
-                EXPECT_EQ(p.text_at(all[i + 3].span()), "\"read_w\"");
-                EXPECT_NE(method.to_compact_string().find("let__field0:u8=read_w(__e)?;"),
-                          std::string::npos)
-                    << method.to_compact_string();
-              });
+  with_de_params("struct W(#[korvo(deserialize_with = \"read_w\")] u8);",
+                 [](const Parsed& p, const Container& cont, const de::Parameters& params) {
+                   const Field& field = struct_fields(cont)[0];
+                   TokenStream method =
+                       de::tuple::deserialize_newtype_struct(quote<"W">(), params, field);
+                   std::vector<TokenTree> all = gen_testing::flatten(method);
+                   size_t i = 0;
+                   while (i < all.size() && !all[i].is_ident("read_w")) ++i;
+                   ASSERT_LT(i + 3, all.size());
+                   EXPECT_EQ(p.text_at(all[i].span()), "\"read_w\"");
+                   ASSERT_TRUE(all[i + 1].is_group(Delimiter::Parenthesis));
+                   EXPECT_EQ(p.text_at(all[i + 1].span()), "\"read_w\"");
+                   EXPECT_TRUE(all[i + 2].is_ident("__e"));
+                   EXPECT_TRUE(all[i + 2].span().is_call_site());
+                   ASSERT_TRUE(all[i + 3].is_punct('?'));
+                   EXPECT_EQ(p.text_at(all[i + 3].span()), "\"read_w\"");
+                   EXPECT_NE(method.to_compact_string().find("let__field0:u8=read_w(__e)?;"),
+                             std::string::npos)
+                       << method.to_compact_string();
+                 });
 }
 
 TEST(DeTuple, FlattenedFieldIsAnInternalError) {

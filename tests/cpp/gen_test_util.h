@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "platform/lexer.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "src/de.h"
 #include "src/internals/ast.h"
 #include "src/internals/ctxt.h"
 #include "src/private.h"
@@ -151,6 +153,41 @@ void with_container(const Parsed& p, F&& body,
     }
     body(static_cast<const internals::Container&>(*cont));
   });
+}
+
+// Runs `body(cont, params)` on the Deserialize model of the item in `p`.
+template <class F>
+void with_de_params(const Parsed& p, F&& body) {
+  with_container(
+      p,
+      [&](const internals::Container& cont) {
+        const de::Parameters params(cont);
+        body(cont, params);
+      },
+      internals::Derive::Deserialize);
+}
+
+// The same from source text: `body(parsed, cont, params)`.
+template <class F>
+void with_de_params(std::string_view source, F&& body) {
+  auto p = parse(source);
+  ASSERT_TRUE(p);
+  with_de_params(*p, [&](const internals::Container& cont, const de::Parameters& params) {
+    body(*p, cont, params);
+  });
+}
+
+// `body(cont, params, variants)` on the Deserialize model of the enum in `p`.
+template <class F>
+void with_de_enum(const Parsed& p, F&& body) {
+  with_de_params(p, [&](const internals::Container& cont, const de::Parameters& params) {
+    ASSERT_TRUE(cont.data.is_enum()) << p.source;
+    body(cont, params, std::span<const internals::Variant>(cont.data.as_enum()->variants));
+  });
+}
+
+inline const std::vector<internals::Field>& struct_fields(const internals::Container& cont) {
+  return cont.data.as_struct()->fields;
 }
 
 }  // namespace korvo::gen_testing
