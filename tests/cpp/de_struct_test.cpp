@@ -16,6 +16,8 @@ namespace {
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
 using gen_testing::struct_fields;
+using gen_testing::visitor_head;
+using gen_testing::visitor_value;
 using gen_testing::with_de_params;
 using internals::Container;
 using internals::Field;
@@ -50,23 +52,6 @@ TokenStream field_enum(const TokenStream& key_items) {
     if (key_items[i].is_group(Delimiter::Brace)) return slice(key_items, 0, i + 1);
   }
   return key_items;
-}
-
-std::string visitor_head(const std::string& ty, const std::string& expecting) {
-  return "#[doc(hidden)] struct __Visitor<'de> { marker: _korvo::__private229::PhantomData<" + ty +
-         ">, lifetime: _korvo::__private229::PhantomData<&'de ()>, } "
-         "#[automatically_derived] impl<'de> _korvo::de::Visitor<'de> for __Visitor<'de> { "
-         "type Value = " +
-         ty +
-         "; fn expecting(&self, __formatter: &mut _korvo::__private229::Formatter) -> "
-         "_korvo::__private229::fmt::Result { "
-         "_korvo::__private229::Formatter::write_str(__formatter, \"" +
-         expecting + "\") } ";
-}
-
-std::string visitor_value(const std::string& ty) {
-  return "__Visitor { marker: _korvo::__private229::PhantomData::<" + ty +
-         ">, lifetime: _korvo::__private229::PhantomData, }";
 }
 
 const char* const kMapHead =

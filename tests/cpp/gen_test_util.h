@@ -190,4 +190,23 @@ inline const std::vector<internals::Field>& struct_fields(const internals::Conta
   return cont.data.as_struct()->fields;
 }
 
+// The Deserialize visitor type and the head of its impl, for a type without
+// generics and the plain `'de`.
+inline std::string visitor_head(const std::string& ty, const std::string& expecting) {
+  return "#[doc(hidden)] struct __Visitor<'de> { marker: _korvo::__private229::PhantomData<" + ty +
+         ">, lifetime: _korvo::__private229::PhantomData<&'de ()>, } "
+         "#[automatically_derived] impl<'de> _korvo::de::Visitor<'de> for __Visitor<'de> { "
+         "type Value = " +
+         ty +
+         "; fn expecting(&self, __formatter: &mut _korvo::__private229::Formatter) -> "
+         "_korvo::__private229::fmt::Result { "
+         "_korvo::__private229::Formatter::write_str(__formatter, \"" +
+         expecting + "\") } ";
+}
+
+inline std::string visitor_value(const std::string& ty) {
+  return "__Visitor { marker: _korvo::__private229::PhantomData::<" + ty +
+         ">, lifetime: _korvo::__private229::PhantomData, }";
+}
+
 }  // namespace korvo::gen_testing
