@@ -71,10 +71,7 @@ Fragment deserialize(const Parameters& params, std::span<const Variant> variants
 Fragment deserialize_internally_tagged_variant(const Parameters& params, const Variant& variant,
                                                const internals::attr::Container& container_attrs) {
   if (const ExpressionPathSyntax* path = variant.attrs.deserialize_with()) {
-    return Fragment::block(
-        quote<"_korvo::#private::Result::map(#path(__deserializer), #unwrap_closure)">(
-            "private"_a = kPrivate, "path"_a = *path,
-            "unwrap_closure"_a = unwrap_to_variant_closure(params, variant, false)));
+    return enum_untagged::deserialize_with_variant(params, variant, *path);
   }
   switch (effective_style(variant)) {
     case Style::Unit:

@@ -69,10 +69,7 @@ Fragment deserialize(const Parameters& params, std::span<const Variant> variants
 Fragment deserialize_variant(const Parameters& params, const Variant& variant,
                              const internals::attr::Container& container_attrs) {
   if (const ExpressionPathSyntax* path = variant.attrs.deserialize_with()) {
-    return Fragment::block(
-        quote<"_korvo::#private::Result::map(#path(__deserializer), #unwrap_closure)">(
-            "private"_a = kPrivate, "path"_a = *path,
-            "unwrap_closure"_a = unwrap_to_variant_closure(params, variant, false)));
+    return deserialize_with_variant(params, variant, *path);
   }
   switch (effective_style(variant)) {
     case Style::Unit:
@@ -104,6 +101,14 @@ Fragment deserialize_newtype_variant(const SyntaxToken& variant_ident, const Par
       quote<"_korvo::#private::Result::map(#read(__deserializer), #this_value::#variant_ident)">(
           "private"_a = kPrivate, "read"_a = read, "this_value"_a = params.this_value,
           "variant_ident"_a = variant_ident));
+}
+
+Fragment deserialize_with_variant(const Parameters& params, const Variant& variant,
+                                  const ExpressionPathSyntax& path) {
+  return Fragment::block(
+      quote<"_korvo::#private::Result::map(#path(__deserializer), #unwrap_closure)">(
+          "private"_a = kPrivate, "path"_a = path,
+          "unwrap_closure"_a = unwrap_to_variant_closure(params, variant, false)));
 }
 
 }  // namespace korvo::de::enum_untagged

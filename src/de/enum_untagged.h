@@ -33,4 +33,9 @@ Fragment deserialize_variant(const Parameters& params, const internals::Variant&
 Fragment deserialize_newtype_variant(const SyntaxToken& variant_ident, const Parameters& params,
                                      const internals::Field& field);
 
+// A variant with its own `deserialize_with`: the function's `Result` mapped
+// into the variant.
+Fragment deserialize_with_variant(const Parameters& params, const internals::Variant& variant,
+                                  const ExpressionPathSyntax& path);
+
 }  // namespace korvo::de::enum_untagged
