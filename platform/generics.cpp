@@ -18,30 +18,6 @@ void for_each_param_lifetimes_first(const GenericsSyntax& g, Each each) {
     if (!p.lifetime()) each(p);
 }
 
-void print_bounded_param(Printer& p, const ParamSyntax& param) {
-  if (const LifetimeParam* lp = param.lifetime()) {
-    print(p, lp->lifetime);
-    if (lp->colon)
-      p.token(*lp->colon);
-    else if (!lp->bounds.empty())
-      p.token(SyntaxToken::punct(':'));
-    print(p, lp->bounds);
-  } else if (const TypeParam* tp = param.type()) {
-    p.token(tp->ident);
-    if (tp->colon)
-      p.token(*tp->colon);
-    else if (!tp->bounds.empty())
-      p.token(SyntaxToken::punct(':'));
-    print(p, tp->bounds);
-  } else {
-    const ConstParam& cp = *param.const_param();
-    p.token(cp.const_token);
-    p.token(cp.ident);
-    p.token(cp.colon);
-    print(p, cp.ty);
-  }
-}
-
 void print_param_name(Printer& p, const ParamSyntax& param) {
   if (const LifetimeParam* lp = param.lifetime())
     print(p, lp->lifetime);

@@ -405,6 +405,19 @@ void print(Printer& p, const ExpressionSyntax& x) {
 namespace {
 
 void print_param_body(Printer& p, const ParamSyntax& x) {
+  print_bounded_param(p, x);
+  if (const TypeParam* tp = x.type(); tp && tp->default_value) {
+    p.token(tp->default_value->eq);
+    print(p, tp->default_value->ty);
+  } else if (const ConstParam* cp = x.const_param(); cp && cp->default_value) {
+    p.token(cp->default_value->eq);
+    p.tokens(cp->default_value->tokens);
+  }
+}
+
+}  // namespace
+
+void print_bounded_param(Printer& p, const ParamSyntax& x) {
   if (const LifetimeParam* lp = x.lifetime()) {
     print(p, lp->lifetime);
     if (lp->colon)
@@ -419,24 +432,14 @@ void print_param_body(Printer& p, const ParamSyntax& x) {
     else if (!tp->bounds.empty())
       p.token(SyntaxToken::punct(':'));
     print(p, tp->bounds);
-    if (tp->default_value) {
-      p.token(tp->default_value->eq);
-      print(p, tp->default_value->ty);
-    }
   } else {
     const ConstParam& cp = *x.const_param();
     p.token(cp.const_token);
     p.token(cp.ident);
     p.token(cp.colon);
     print(p, cp.ty);
-    if (cp.default_value) {
-      p.token(cp.default_value->eq);
-      p.tokens(cp.default_value->tokens);
-    }
   }
 }
-
-}  // namespace
 
 void print(Printer& p, const ParamSyntax& x) {
   for (const AttributeSyntax& a : x.attrs) print(p, a);

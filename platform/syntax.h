@@ -992,6 +992,8 @@ void print(Printer& p, const TypeSyntax& x);
 void print(Printer& p, const MemberSyntax& x);
 void print(Printer& p, const ExpressionSyntax& x);
 void print(Printer& p, const ParamSyntax& x);
+// Without attributes or default: the parameter as an impl's list has it.
+void print_bounded_param(Printer& p, const ParamSyntax& x);
 void print(Printer& p, const PredicateSyntax& x);
 // `where` and the predicates, the keyword printed even with no predicates.
 void print(Printer& p, const WhereSyntax& x);
