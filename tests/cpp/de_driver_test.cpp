@@ -18,17 +18,10 @@ namespace {
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
 using gen_testing::with_de_params;
+using gen_testing::wrapped;
 using internals::Container;
 using internals::model_testing::expect_messages;
 using internals::model_testing::Want;
-
-std::string wrapped(const std::string& impl) {
-  return "#[doc(hidden)] #[allow(non_upper_case_globals, unused_attributes, "
-         "unused_qualifications, clippy::absolute_paths,)] const _: () = { "
-         "#[allow(unused_extern_crates, clippy::useless_attribute)] extern crate korvo as _korvo; "
-         "_korvo::__require_korvo_not_korvo_core!(); " +
-         impl + " };";
-}
 
 std::string sig(const std::string& lifetime) {
   return "fn deserialize<__D>(__deserializer: __D) -> _korvo::__private229::Result<Self, "

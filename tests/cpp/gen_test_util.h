@@ -209,4 +209,14 @@ inline std::string visitor_value(const std::string& ty) {
          ">, lifetime: _korvo::__private229::PhantomData, }";
 }
 
+// A derive's expansion: `impl` inside the anonymous const that brings in the
+// runtime crate.
+inline std::string wrapped(const std::string& impl) {
+  return "#[doc(hidden)] #[allow(non_upper_case_globals, unused_attributes, "
+         "unused_qualifications, clippy::absolute_paths,)] const _: () = { "
+         "#[allow(unused_extern_crates, clippy::useless_attribute)] extern crate korvo as _korvo; "
+         "_korvo::__require_korvo_not_korvo_core!(); " +
+         impl + " };";
+}
+
 }  // namespace korvo::gen_testing

@@ -22,15 +22,8 @@ using gen_testing::flatten;
 using gen_testing::Parsed;
 using gen_testing::SameTokens;
 using gen_testing::with_container;
+using gen_testing::wrapped;
 using internals::Container;
-
-std::string wrapped(const std::string& impl) {
-  return "#[doc(hidden)] #[allow(non_upper_case_globals, unused_attributes, "
-         "unused_qualifications, clippy::absolute_paths,)] const _: () = { "
-         "#[allow(unused_extern_crates, clippy::useless_attribute)] extern crate korvo as _korvo; "
-         "_korvo::__require_korvo_not_korvo_core!(); " +
-         impl + " };";
-}
 
 const char* const kSig =
     "fn serialize<__S>(&self, __serializer: __S) -> _korvo::__private229::Result<__S::Ok, "
