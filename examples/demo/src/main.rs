@@ -1,10 +1,11 @@
-//! Derives both traits on a few items and prints what they serialize to, as
-//! the event list of the test data format.
+//! Derives both traits on a few items, prints what they serialize to (the
+//! event list of the test data format) and reads each back from its events.
 
-use korvo_check::events;
+use korvo_check::{events, read};
+use std::fmt::Debug;
 use korvo_derive::{Deserialize, Serialize};
 
-#[derive(Serialize, Deserialize)]
+#[derive(Serialize, Deserialize, Debug)]
 #[korvo(rename_all = "camelCase")]
 struct Order {
     order_id: u64,
@@ -13,39 +14,47 @@ struct Order {
     lines: Vec<Line>,
 }
 
-#[derive(Serialize, Deserialize)]
+#[derive(Serialize, Deserialize, Debug)]
 struct Line(String, u32);
 
-#[derive(Serialize, Deserialize)]
+#[derive(Serialize, Deserialize, Debug)]
 enum External {
     Placed { order: u64 },
     Cancelled,
 }
 
-#[derive(Serialize, Deserialize)]
+#[derive(Serialize, Deserialize, Debug)]
 #[korvo(tag = "kind")]
 enum Internal {
     Placed { order: u64 },
     Cancelled,
 }
 
-#[derive(Serialize, Deserialize)]
+#[derive(Serialize, Deserialize, Debug)]
 #[korvo(tag = "kind", content = "data")]
 enum Adjacent {
     Placed(u64),
     Cancelled,
 }
 
-#[derive(Serialize, Deserialize)]
+#[derive(Serialize, Deserialize, Debug)]
 #[korvo(untagged)]
 enum Untagged {
     Placed { order: u64 },
     Cancelled,
 }
 
-fn show<T: korvo::Serialize>(what: &str, value: &T) {
+fn show<T: korvo::Serialize + korvo::Deserialize<'static> + Debug>(what: &str, value: &T) {
     match events(value) {
-        Ok(list) => println!("{}: {:?}", what, list),
+        Ok(list) => {
+            println!("{}: {:?}", what, list);
+            // The reader borrows from its input for as long as the value lives.
+            let list: &'static [korvo_check::Event] = Box::leak(list.into_boxed_slice());
+            match read::<T>(list) {
+                Ok(back) => println!("  read back: {:?}", back),
+                Err(error) => println!("  read back failed: {}", error),
+            }
+        }
         Err((list, error)) => println!("{}: {:?} then error `{}`", what, list, error),
     }
 }
