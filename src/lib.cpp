@@ -15,20 +15,26 @@
 
 namespace korvo {
 
-TokenStream derive_serialize(const TokenStream& input) {
+namespace {
+
+// The road both entries share: parse, expand, and answer any failure with
+// its compile errors alone.
+TokenStream expand_item(const TokenStream& input, Result<TokenStream> (*expand)(ItemSyntax&)) {
   Result<ItemSyntax> item = parse_item(input);
   if (!item) return item.error().error_tokens();
-  Result<TokenStream> out = ser::expand_derive_serialize(*item);
+  Result<TokenStream> out = expand(*item);
   if (!out) return out.error().error_tokens();
   return std::move(*out);
 }
 
+}  // namespace
+
+TokenStream derive_serialize(const TokenStream& input) {
+  return expand_item(input, ser::expand_derive_serialize);
+}
+
 TokenStream derive_deserialize(const TokenStream& input) {
-  Result<ItemSyntax> item = parse_item(input);
-  if (!item) return item.error().error_tokens();
-  Result<TokenStream> out = de::expand_derive_deserialize(*item);
-  if (!out) return out.error().error_tokens();
-  return std::move(*out);
+  return expand_item(input, de::expand_derive_deserialize);
 }
 
 namespace {
