@@ -22,7 +22,7 @@ bool ascii_alpha(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-const char kHex[] = "0123456789abcdef";
+const char kHexDigits[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -156,7 +156,7 @@ void append_debug_escaped(std::string& out, char32_t c, bool escape_single_quote
   out += "\\u{";
   int shift = 20;
   while (shift > 0 && ((c >> shift) & 0xf) == 0) shift -= 4;
-  for (; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xf];
+  for (; shift >= 0; shift -= 4) out += kHexDigits[(c >> shift) & 0xf];
   out += '}';
 }
 

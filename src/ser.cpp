@@ -201,4 +201,15 @@ Span covering_span(const ExpressionPathSyntax& path) {
   return tokens_of(path).first_span();
 }
 
+const internals::Name& container_name(const internals::attr::Container& container_attrs) {
+  return container_attrs.name().serialize_name();
+}
+
+bool any_serialized(const std::vector<internals::Field>& fields) {
+  for (const internals::Field& field : fields) {
+    if (!field.attrs.skip_serializing()) return true;
+  }
+  return false;
+}
+
 }  // namespace korvo::ser

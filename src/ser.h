@@ -139,6 +139,12 @@ TokenStream get_member(const Parameters& params, const internals::Field& field,
 // `mut`, or nothing.
 std::optional<TokenStream> mut_if(bool is_mut);
 
+// The container's name as Serialize writes it.
+const internals::Name& container_name(const internals::attr::Container& container_attrs);
+
+// Whether any of `fields` is serialized at all.
+bool any_serialized(const std::vector<internals::Field>& fields);
+
 // ---------------------------------------------------------------------------
 // serialize_with wrappers (ser_with.cpp)
 

@@ -25,10 +25,6 @@ using internals::Style;
 using internals::Variant;
 using internals::attr::TagType;
 
-const Name& container_name(const internals::attr::Container& container_attrs) {
-  return container_attrs.name().serialize_name();
-}
-
 const Name& variant_name(const Variant& variant) {
   return variant.attrs.name().serialize_name();
 }

@@ -69,17 +69,6 @@ void add_term(TokenStream& sum, TokenStream term) {
   quote_into<"+ #term">(sum, "term"_a = std::move(term));
 }
 
-bool any_serialized(const std::vector<Field>& fields) {
-  for (const Field& field : fields) {
-    if (!field.attrs.skip_serializing()) return true;
-  }
-  return false;
-}
-
-const internals::Name& container_name(const attr::Container& attrs) {
-  return attrs.name().serialize_name();
-}
-
 }  // namespace
 
 TokenStream serialize_element(TupleTrait trait, Span span) {

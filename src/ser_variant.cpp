@@ -20,13 +20,6 @@ using internals::Name;
 using internals::Style;
 using internals::Variant;
 
-bool any_serialized(const std::vector<Field>& fields) {
-  for (const Field& field : fields) {
-    if (!field.attrs.skip_serializing()) return true;
-  }
-  return false;
-}
-
 // `0 + 1 + ...`: one term per serialized field, a field with
 // skip_serializing_if counting only when it is not skipped at run time.
 TokenStream length(const std::vector<Field>& fields, Style style) {

@@ -66,8 +66,8 @@ bool repr_is_packed(const AttributeSyntax& attr) {
 }
 
 // The slots of one container, alive while its attributes are read.
-struct Slots {
-  explicit Slots(const Ctxt& cx)
+struct ContainerSlots {
+  explicit ContainerSlots(const Ctxt& cx)
       : ser_name(Attr<Name>::none(cx, RENAME)),
         de_name(Attr<Name>::none(cx, RENAME)),
         transparent(BoolAttr::none(cx, TRANSPARENT)),
@@ -117,7 +117,7 @@ struct Slots {
 
 // One key of a container's `#[korvo(...)]`; an error returned ends the
 // attribute.
-Status read_key(const Ctxt& cx, const ItemSyntax& item, Slots& s, MetaItemCursor& meta) {
+Status read_key(const Ctxt& cx, const ItemSyntax& item, ContainerSlots& s, MetaItemCursor& meta) {
   const Shape shape = shape_of(item);
   const PathSyntax& key = meta.path();
   auto shape_error = [&](const char* message) { cx.parse_error(meta.error_at_path(message)); };
@@ -292,7 +292,7 @@ Identifier decide_identifier(const Ctxt& cx, const ItemSyntax& item, BoolAttr fi
 }
 
 Container Container::from_ast(const Ctxt& cx, const ItemSyntax& item) {
-  Slots s(cx);
+  ContainerSlots s(cx);
 
   for_each_korvo_key(cx, item.attrs,
                      [&](MetaItemCursor& meta) { return read_key(cx, item, s, meta); });

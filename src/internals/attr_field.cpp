@@ -29,8 +29,8 @@ using symbol::SKIP_SERIALIZING_IF;
 using symbol::WITH;
 
 // The slots of one field, alive while its attributes are read.
-struct Slots {
-  explicit Slots(const Ctxt& cx)
+struct FieldSlots {
+  explicit FieldSlots(const Ctxt& cx)
       : ser_name(Attr<Name>::none(cx, RENAME)),
         de_name(Attr<Name>::none(cx, RENAME)),
         aliases(VecAttr<Name>::none(cx, RENAME)),
@@ -79,7 +79,7 @@ void report_missing(const Ctxt& cx, const FieldInput& in, const Lifetimes& wante
 }
 
 // One key of a field's `#[korvo(...)]`; an error returned ends the attribute.
-Status read_key(const Ctxt& cx, const FieldInput& in, Slots& s, MetaItemCursor& meta) {
+Status read_key(const Ctxt& cx, const FieldInput& in, FieldSlots& s, MetaItemCursor& meta) {
   const PathSyntax& key = meta.path();
 
   if (RENAME.matches(key)) {
@@ -293,7 +293,7 @@ std::optional<Lifetimes> borrowable_lifetimes(const Ctxt& cx, const Name& name,
 Field Field::from_ast(const Ctxt& cx, size_t index, const FieldSyntax& field,
                       const Variant* variant, const Default& container_default,
                       const TokenTree& private_ident) {
-  Slots s(cx);
+  FieldSlots s(cx);
   const Name source = field.ident ? Name::from(unraw(*field.ident))
                                   : Name{std::to_string(index), Span::call_site()};
   const FieldInput in{field, source};

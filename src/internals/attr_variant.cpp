@@ -25,8 +25,8 @@ using symbol::UNTAGGED;
 using symbol::WITH;
 
 // The slots of one variant, alive while its attributes are read.
-struct Slots {
-  explicit Slots(const Ctxt& cx)
+struct VariantSlots {
+  explicit VariantSlots(const Ctxt& cx)
       : ser_name(Attr<Name>::none(cx, RENAME)),
         de_name(Attr<Name>::none(cx, RENAME)),
         aliases(VecAttr<Name>::none(cx, RENAME)),
@@ -64,7 +64,7 @@ bool is_newtype(const VariantSyntax& variant) {
 
 // One key of a variant's `#[korvo(...)]`; an error returned ends the
 // attribute.
-Status read_key(const Ctxt& cx, const VariantSyntax& variant, Slots& s, MetaItemCursor& meta) {
+Status read_key(const Ctxt& cx, const VariantSyntax& variant, VariantSlots& s, MetaItemCursor& meta) {
   const PathSyntax& key = meta.path();
 
   if (RENAME.matches(key)) {
@@ -138,7 +138,7 @@ ExpressionPathSyntax with_segment(const ExpressionPathSyntax& path, const char* 
 }
 
 Variant Variant::from_ast(const Ctxt& cx, const VariantSyntax& variant) {
-  Slots s(cx);
+  VariantSlots s(cx);
 
   for_each_korvo_key(cx, variant.attrs,
                      [&](MetaItemCursor& meta) { return read_key(cx, variant, s, meta); });
