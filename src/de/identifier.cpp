@@ -119,7 +119,8 @@ Fragment deserialize_identifier(const TokenStream& enum_path,
                                 const std::optional<TokenStream>& unmatched_arm,
                                 const std::optional<TokenStream>& unmatched_arm_borrowed,
                                 bool capture_unmatched,
-                                std::optional<std::string_view> custom_expectation) {
+                                std::optional<std::string_view> custom_expectation,
+                                const LifetimeSyntax& input_lifetime) {
   TokenStream str_arms;
   TokenStream bytes_arms;
   for (const FieldWithAliases& f : fields) {
@@ -181,15 +182,15 @@ Fragment deserialize_identifier(const TokenStream& enum_path,
     const TokenStream& unmatched_borrowed =
         unmatched_arm_borrowed ? *unmatched_arm_borrowed : unmatched;
     borrowed_methods = quote<
-        "fn visit_borrowed_str<__E>(self, __value: &'de str) "
+        "fn visit_borrowed_str<__E>(self, __value: &#input_lifetime str) "
         "-> _korvo::#private::Result<Self::Value, __E> where __E: _korvo::de::Error, { "
         "match __value { #str_arms _ => { #borrowed_str_content #unmatched_borrowed } } } "
-        "fn visit_borrowed_bytes<__E>(self, __value: &'de [u8]) "
+        "fn visit_borrowed_bytes<__E>(self, __value: &#input_lifetime [u8]) "
         "-> _korvo::#private::Result<Self::Value, __E> where __E: _korvo::de::Error, { "
         "match __value { #bytes_arms _ => { "
         "#text_of_bytes #borrowed_bytes_content #unmatched_borrowed } } }">(
-        "private"_a = kPrivate, "str_arms"_a = str_arms, "bytes_arms"_a = bytes_arms,
-        "borrowed_str_content"_a = borrowed_str_content,
+        "private"_a = kPrivate, "input_lifetime"_a = input_lifetime, "str_arms"_a = str_arms,
+        "bytes_arms"_a = bytes_arms, "borrowed_str_content"_a = borrowed_str_content,
         "borrowed_bytes_content"_a = borrowed_bytes_content, "text_of_bytes"_a = text_of_bytes,
         "unmatched_borrowed"_a = unmatched_borrowed);
   }
@@ -273,15 +274,17 @@ Fragment deserialize_custom(const Parameters& params, std::span<const Variant> v
     }
   }
 
+  auto [de_impl_generics, de_ty_generics, ty_generics, where_clause] =
+      params.generics_with_de_lifetime();
+  const LifetimeSyntax de_lifetime = params.borrowed_lifetimes.de_lifetime();
+
+  // Under a `'static` borrow the impl declares no `'de`: the borrowed
+  // methods take input of the lifetime the impl implements.
   const TokenStream this_value = quote<"#this_value">("this_value"_a = params.this_value);
   const std::string* expecting = container_attrs.expecting();
   Fragment key_methods = deserialize_identifier(
       this_value, fields, for_variants, unmatched_arm, unmatched_arm_borrowed, false,
-      expecting ? std::optional<std::string_view>(*expecting) : std::nullopt);
-
-  auto [de_impl_generics, de_ty_generics, ty_generics, where_clause] =
-      params.generics_with_de_lifetime();
-  const LifetimeSyntax de_lifetime = params.borrowed_lifetimes.de_lifetime();
+      expecting ? std::optional<std::string_view>(*expecting) : std::nullopt, de_lifetime);
 
   return Fragment::block(
       quote<"#list_const "

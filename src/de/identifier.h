@@ -41,13 +41,15 @@ Fragment deserialize_generated(std::span<const FieldWithAliases> fields, bool ha
 
 // The methods of a Visitor whose Value is the enum at `enum_path`; always a
 // block. Without `unmatched_arm` unknown names report against `FIELDS` or
-// `VARIANTS`, which the surrounding code must declare.
+// `VARIANTS`, which the surrounding code must declare. The borrowed methods
+// take input of `input_lifetime`, the lifetime the enclosing impl visits.
 Fragment deserialize_identifier(const TokenStream& enum_path,
                                 std::span<const FieldWithAliases> fields, bool for_variants,
                                 const std::optional<TokenStream>& unmatched_arm,
                                 const std::optional<TokenStream>& unmatched_arm_borrowed,
                                 bool capture_unmatched,
-                                std::optional<std::string_view> custom_expectation);
+                                std::optional<std::string_view> custom_expectation,
+                                const LifetimeSyntax& input_lifetime = LifetimeSyntax::make("de"));
 
 // The `deserialize` body of an enum marked `field_identifier` or
 // `variant_identifier`; always a block. Throws InternalError when the

@@ -425,6 +425,39 @@ TEST(DeIdentifierCustom, LastVariantDecidesUnmatchedInput) {
   }
 }
 
+TEST(DeIdentifierCustom, BorrowedMethodsTakeTheLifetimeTheImplVisits) {
+  // Under a 'static borrow the impl declares no 'de for the borrowed methods.
+  const std::string map = "_korvo::__private229::Result::map(_korvo::Deserialize::deserialize(";
+  const std::string from = "_korvo::__private229::de::IdentifierDeserializer::from(";
+  const std::string ok = "_korvo::__private229::Ok";
+  const std::string arms = "\"Id\" => " + ok + "(K::Id), \"Name\" => " + ok + "(K::Name),";
+  const std::string barms = "b\"Id\" => " + ok + "(K::Id), b\"Name\" => " + ok + "(K::Name),";
+  const std::string owned = map + from + "__value)), K::Other)";
+  const std::string borrowed =
+      map + from + "_korvo::__private229::de::Borrowed(__value))), K::Other)";
+  EXPECT_EQ(
+      custom_body("#[korvo(field_identifier)] enum K { Id, Name, Other(&'static str) }"),
+      shown("#[doc(hidden)] struct __FieldVisitor { "
+            "marker: _korvo::__private229::PhantomData<K>, "
+            "lifetime: _korvo::__private229::PhantomData<&'static ()>, } "
+            "#[automatically_derived] impl _korvo::de::Visitor<'static> for __FieldVisitor { "
+            "type Value = K; "
+            "fn expecting(&self, __formatter: &mut _korvo::__private229::Formatter) -> "
+            "_korvo::__private229::fmt::Result { "
+            "_korvo::__private229::Formatter::write_str(__formatter, \"field identifier\") } " +
+            sig("visit_u64", "u64") + " { match __value { 0u64 => " + ok + "(K::Id), 1u64 => " +
+            ok + "(K::Name), _ => " + owned + ", } } " + sig("visit_str", "&str") +
+            " { match __value { " + arms + " _ => { " + owned + " } } } " +
+            sig("visit_bytes", "&[u8]") + " { match __value { " + barms + " _ => { " + owned +
+            " } } } " + sig("visit_borrowed_str", "&'static str") + " { match __value { " + arms +
+            " _ => { " + borrowed + " } } } " + sig("visit_borrowed_bytes", "&'static [u8]") +
+            " { match __value { " + barms + " _ => { " + borrowed + " } } } } " +
+            "let __visitor = __FieldVisitor { "
+            "marker: _korvo::__private229::PhantomData::<K>, "
+            "lifetime: _korvo::__private229::PhantomData, }; "
+            "_korvo::Deserializer::deserialize_identifier(__deserializer, __visitor)"));
+}
+
 TEST(DeIdentifierCustom, EmptyEnumListsNothing) {
   std::string body = custom_body("#[korvo(variant_identifier)] enum V {}");
   EXPECT_TRUE(holds(body, "const VARIANTS: &'static [&'static str] = &[];")) << body;

@@ -4,11 +4,12 @@
 #![deny(warnings)]
 
 use std::borrow::Cow;
+use std::fmt::Debug;
 
 use korvo_check::Event::{
-    Bool, BorrowedStr, Bytes, Map, MapEnd, NewtypeStruct, NewtypeVariant, Seq, SeqEnd, Str, Struct,
-    StructEnd, StructVariant, StructVariantEnd, TupleVariant, TupleVariantEnd, UnitVariant, U32,
-    U64, U8,
+    Bool, BorrowedBytes, BorrowedStr, Bytes, Map, MapEnd, NewtypeStruct, NewtypeVariant, Seq,
+    SeqEnd, Str, Struct, StructEnd, StructVariant, StructVariantEnd, TupleVariant, TupleVariantEnd,
+    UnitVariant, U32, U64, U8,
 };
 use korvo_check::{check_de, check_de_error, Event};
 use korvo_derive::Deserialize;
@@ -328,4 +329,61 @@ fn identifier_catch_all_keeps_the_borrow() {
     );
     check_de(&[U64(0)], Indexed::Known);
     check_de(&[U8(5)], Indexed::Other(5));
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(field_identifier)]
+enum StaticKey {
+    Id,
+    Name,
+    Other(&'static str),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(field_identifier)]
+enum OwnedKey {
+    Id,
+    Name,
+    Other(String),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[korvo(field_identifier)]
+enum LentKey<'a> {
+    Id,
+    Name,
+    Other(&'a str),
+}
+
+const NOT_BORROWED: &str = "invalid type: string \"free\", expected a borrowed string";
+
+/// Known names give their variant, borrowed keys the catch-all; an owned
+/// key gives `owned`, or when that is none fails as a borrowed string does.
+#[track_caller]
+fn check_catch_all<T>(id: T, name: T, other: fn(&'static str) -> T, owned: Option<T>)
+where
+    T: korvo::Deserialize<'static> + PartialEq + Debug,
+{
+    check_de(&[Str("Id")], id);
+    check_de(&[BorrowedStr("Name")], name);
+    check_de(&[BorrowedStr("free")], other("free"));
+    check_de(&[BorrowedBytes(b"free")], other("free"));
+    match owned {
+        Some(value) => check_de(&[Str("free")], value),
+        None => check_de_error::<T>(&[Str("free")], NOT_BORROWED),
+    }
+}
+
+#[test]
+fn identifier_catch_all_borrowing_static() {
+    check_catch_all(StaticKey::Id, StaticKey::Name, StaticKey::Other, None);
+    // The same refusal as a plain `'static` string.
+    check_de_error::<&'static str>(&[Str("free")], NOT_BORROWED);
+    check_catch_all(
+        OwnedKey::Id,
+        OwnedKey::Name,
+        |s| OwnedKey::Other(s.into()),
+        Some(OwnedKey::Other("free".into())),
+    );
+    check_catch_all(LentKey::Id, LentKey::Name, LentKey::Other, None);
 }
