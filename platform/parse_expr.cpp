@@ -186,6 +186,7 @@ class ExprParser {
       KORVO_TRY(operand, parse_unary(no_struct));
       lhs = std::move(operand);
     }
+    int run = -1;  // the level of the run of operators `lhs` is, if any
     for (;;) {
       std::optional<BinOp> op = binary_op(c_);
       if (!op || op->prec < min_prec) break;
@@ -221,19 +222,30 @@ class ExprParser {
         case OpKind::Binary: {
           OpToken tok = *c_.eat_op(op->text);
           KORVO_TRY(rhs, parse_bp(op->right_assoc ? op->prec : op->prec + 1, no_struct));
-          size_t depth = std::max(lhs.depth, rhs.depth) + 1;
-          ExprBinary bin;
-          bin.left = materialize(lhs);
-          bin.op = std::move(tok);
-          bin.right = materialize(rhs);
-          KORVO_TRY(p, structural(ExpressionSyntax{std::move(bin)}, start, depth));
+          KORVO_TRY(p, binary(lhs, run == op->prec, std::move(tok), rhs, start));
           lhs = std::move(p);
-          break;
+          if (!op->right_assoc) run = op->prec;
+          continue;
         }
       }
+      run = -1;
     }
     lhs.end = mark();
     return lhs;
+  }
+
+  // `lhs op rhs`; with `extend`, one more link of the run `lhs` already is.
+  Result<Parsed> binary(Parsed& lhs, bool extend, OpToken op, Parsed& rhs, size_t start) {
+    ExprBinary::Link link{std::move(op), materialize(rhs)};
+    if (extend) {
+      size_t depth = std::max(lhs.depth, rhs.depth + 1);
+      lhs.expr.as<ExprBinary>()->rest.push_back(std::move(link));
+      return structural(std::move(lhs.expr), start, depth);
+    }
+    ExprBinary bin;
+    bin.first = materialize(lhs);
+    bin.rest.push_back(std::move(link));
+    return structural(ExpressionSyntax{std::move(bin)}, start, std::max(lhs.depth, rhs.depth) + 1);
   }
 
   Result<Parsed> parse_unary(bool no_struct) {

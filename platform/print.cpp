@@ -345,9 +345,11 @@ struct ExprPrinter {
     p.close(e.group);
   }
   void operator()(const ExprBinary& e) {
-    print(p, *e.left);
-    p.op(e.op);
-    print(p, *e.right);
+    print(p, *e.first);
+    for (const ExprBinary::Link& link : e.rest) {
+      p.op(link.op);
+      print(p, *link.right);
+    }
   }
   void operator()(const ExprUnary& e) {
     p.token(e.op);

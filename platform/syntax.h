@@ -536,11 +536,18 @@ struct ExprGroup {
 };
 
 // Arithmetic, bit, comparison, lazy boolean and compound-assignment
-// operators. Plain `=` and ranges are Verbatim.
+// operators. Plain `=` and ranges are Verbatim. A run of operators of one
+// precedence level is one node, grouped left to right, so a long chain is
+// length rather than depth; compound assignment, grouped right to left,
+// nests in the last operand.
 struct ExprBinary {
-  Box<ExpressionSyntax> left;
-  OpToken op;
-  Box<ExpressionSyntax> right;
+  // An operator and the operand after it.
+  struct Link {
+    OpToken op;
+    Box<ExpressionSyntax> right;  // binds tighter than op, but after `+=` and kin
+  };
+  Box<ExpressionSyntax> first;  // the operand before the first operator
+  std::vector<Link> rest;       // in source order; never empty
 };
 
 // `-x`, `!x`, `*x`. References `&x` are Verbatim.

@@ -163,8 +163,8 @@ void ReplaceReceiver::visit_expr_mut(ExpressionSyntax& expr) {
   VisitDepthGuard guard(depth_);
   std::visit(Overloaded{
                  [&](ExprBinary& e) {
-                   visit_expr_mut(*e.left);
-                   visit_expr_mut(*e.right);
+                   visit_expr_mut(*e.first);
+                   for (ExprBinary::Link& link : e.rest) visit_expr_mut(*link.right);
                  },
                  [&](ExprCall& e) {
                    visit_expr_mut(*e.func);

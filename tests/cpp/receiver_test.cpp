@@ -87,6 +87,18 @@ TEST(ReplaceReceiver, FieldTypes) {
   }
 }
 
+// A long run of operators is walked to its end, not cut off as too deep.
+TEST(ReplaceReceiver, LongOperatorChains) {
+  for (size_t n : {300, 10000}) {
+    std::string item = "struct S<T> { a: [u8; 1", want = "[u8; 1";
+    for (size_t i = 0; i < n; ++i) {
+      item += " + Self::X * 2 | -Self::X";
+      want += " + <S<T>>::X * 2 | -<S<T>>::X";
+    }
+    EXPECT_TRUE(SameTokens(rewritten_field(item + "] }"), want + "]")) << n;
+  }
+}
+
 TEST(ReplaceReceiver, EnumVariantsAreRewrittenUnionsAreNot) {
   auto e = gen_testing::parse("enum E<T> { A(Self), B { x: Vec<Self> }, C }");
   ASSERT_TRUE(e);

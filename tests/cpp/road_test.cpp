@@ -145,6 +145,19 @@ TEST(RoadTest, EachDeriveOnItsOwn) {
   expect_entry(&derive_deserialize, {{source, {}}});
 }
 
+// Each walk from parse to generated code takes a long run of operators.
+TEST(RoadTest, LongOperatorChainsDerive) {
+  std::string length = "1", discriminant = "1";
+  for (int i = 0; i < 10000; ++i) {
+    length += " + Self::N * 2 - 1 << 0 | 1";
+    discriminant += " | 1";
+  }
+  for (EntryFn entry : {&derive_serialize, &derive_deserialize}) {
+    expect_entry(entry, {{"struct S { a: [u8; " + length + "] }", {}},
+                         {"enum E { A = " + discriminant + ", B }", {}}});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The front end under the expansions
 

@@ -374,11 +374,12 @@ TEST(SyntaxExpression, Structure) {
   ExpressionSyntax len = expr_of("Self::LEN as usize + 1");
   const auto* add = len.as<ExprBinary>();
   ASSERT_TRUE(add);
-  EXPECT_EQ(add->op.text(), "+");
-  const auto* cast = add->left->as<ExprCast>();
+  ASSERT_EQ(add->rest.size(), 1u);
+  EXPECT_EQ(add->rest[0].op.text(), "+");
+  const auto* cast = add->first->as<ExprCast>();
   ASSERT_TRUE(cast);
   EXPECT_TRUE(cast->expr->is<ExpressionPathSyntax>());
-  EXPECT_TRUE(add->right->is<ExprLit>());
+  EXPECT_TRUE(add->rest[0].right->is<ExprLit>());
 
   ExpressionSyntax call = expr_of("size_of::<Self>()");
   ASSERT_TRUE(call.is<ExprCall>());
@@ -410,18 +411,30 @@ TEST(SyntaxExpression, Structure) {
 
   // Precedence and associativity.
   ExpressionSyntax p1 = expr_of("a + b * c");
-  EXPECT_TRUE(p1.as<ExprBinary>()->right->is<ExprBinary>());
-  ExpressionSyntax p2 = expr_of("a - b - c");
-  EXPECT_TRUE(p2.as<ExprBinary>()->left->is<ExprBinary>());
-  EXPECT_TRUE(p2.as<ExprBinary>()->right->is<ExpressionPathSyntax>());
+  EXPECT_TRUE(p1.as<ExprBinary>()->rest[0].right->is<ExprBinary>());
+  // One level is one run, read left to right.
+  ExpressionSyntax p2 = expr_of("a - b + c");
+  const auto* run = p2.as<ExprBinary>();
+  EXPECT_TRUE(run->first->is<ExpressionPathSyntax>());
+  ASSERT_EQ(run->rest.size(), 2u);
+  EXPECT_EQ(run->rest[0].op.text(), "-");
+  EXPECT_EQ(run->rest[1].op.text(), "+");
+  EXPECT_TRUE(run->rest[1].right->is<ExpressionPathSyntax>());
   ExpressionSyntax p3 = expr_of("x == y && z");
-  EXPECT_EQ(p3.as<ExprBinary>()->op.text(), "&&");
-  EXPECT_EQ(p3.as<ExprBinary>()->left->as<ExprBinary>()->op.text(), "==");
+  EXPECT_EQ(p3.as<ExprBinary>()->rest[0].op.text(), "&&");
+  EXPECT_EQ(p3.as<ExprBinary>()->first->as<ExprBinary>()->rest[0].op.text(), "==");
+  // A looser operator after a run takes the whole run as its left operand.
+  ExpressionSyntax p6 = expr_of("a * b * c + d");
+  EXPECT_EQ(p6.as<ExprBinary>()->first->as<ExprBinary>()->rest.size(), 2u);
+  // Compound assignment groups to the right.
+  ExpressionSyntax p7 = expr_of("a += b -= c");
+  ASSERT_EQ(p7.as<ExprBinary>()->rest.size(), 1u);
+  EXPECT_EQ(p7.as<ExprBinary>()->rest[0].right->as<ExprBinary>()->rest[0].op.text(), "-=");
   ExpressionSyntax p4 = expr_of("-x as i8");
   ASSERT_TRUE(p4.is<ExprCast>());
   EXPECT_TRUE(p4.as<ExprCast>()->expr->is<ExprUnary>());
   ExpressionSyntax p5 = expr_of("a << b + c");
-  EXPECT_EQ(p5.as<ExprBinary>()->op.text(), "<<");
+  EXPECT_EQ(p5.as<ExprBinary>()->rest[0].op.text(), "<<");
 }
 
 TEST(SyntaxErrors, MessagesAndSpans) {
@@ -753,8 +766,8 @@ TEST(SyntaxNoneGroups, Expressions) {
   auto e = parse_expression(lit);
   EXPECT_EQ(same_as_input(lit, e), "");
   ASSERT_TRUE(e->is<ExprBinary>());
-  ASSERT_TRUE(e->as<ExprBinary>()->left->is<ExprGroup>());
-  EXPECT_TRUE(e->as<ExprBinary>()->left->as<ExprGroup>()->inner->is<ExprLit>());
+  ASSERT_TRUE(e->as<ExprBinary>()->first->is<ExprGroup>());
+  EXPECT_TRUE(e->as<ExprBinary>()->first->as<ExprGroup>()->inner->is<ExprLit>());
 
   // A method call on a fragment is kept as tokens, the group among them.
   TokenStream call = cat({one(none(frag("a", 1), 2)), frag(".f()", 3)});
@@ -806,7 +819,7 @@ TEST(SyntaxDepth, Types) {
 
 TEST(SyntaxDepth, Expressions) {
   expect_too_deep("-", parse_expression(frag(repeat("-", 10000).append("x").c_str(), 1)));
-  expect_too_deep("+", parse_expression(frag(repeat("a + ", 100000).append("a").c_str(), 1)));
+  expect_too_deep("+=", parse_expression(frag(repeat("a += ", 10000).append("a").c_str(), 1)));
   expect_too_deep("=", parse_expression(frag(repeat("a = ", 10000).append("a").c_str(), 1)));
   expect_too_deep("|x|", parse_expression(frag(repeat("|x| ", 10000).append("x").c_str(), 1)));
   expect_too_deep(".f",
@@ -821,6 +834,41 @@ TEST(SyntaxDepth, Expressions) {
   auto r = parse_expression(chain.tokens);
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(diff_tokens(tokens_of(*r), chain.tokens), "");
+}
+
+// A run of operators is length, not depth: it parses, prints back, copies
+// and is destroyed without a level of recursion per operator.
+TEST(SyntaxDepth, OperatorChains) {
+  // `step` repeated after `head`; each step adds one link to the loosest run.
+  struct Case {
+    const char* head;
+    const char* step;
+  } cases[] = {
+      {"0", " + 0"},
+      {"1", " | 1"},
+      {"x", " && -y"},
+      {"1", " + 2 * 3 - 4 << 1"},
+      {"1", " || 2 | 3 ^ 4 & 5 << 6 + 7 * 8 == (9)"},
+  };
+  for (const Case& k : cases) {
+    for (size_t n : {300, 10000}) {
+      std::string text = k.head + repeat(k.step, n);
+      Source src(text);
+      auto r = parse_expression(src.tokens);
+      ASSERT_TRUE(r.ok()) << n << " x " << k.step << ": " << r.error().text();
+      EXPECT_EQ(diff_tokens(tokens_of(*r), src.tokens), "") << k.step;
+      const ExprBinary* top = r->as<ExprBinary>();
+      ASSERT_TRUE(top) << k.step;
+      EXPECT_EQ(top->rest.size(), n) << k.step;
+      ExpressionSyntax copy = *r;
+      EXPECT_EQ(diff_tokens(tokens_of(copy), src.tokens), "") << k.step;
+
+      Source ty("[u8; " + text + "]");
+      auto t = parse_type(ty.tokens);
+      ASSERT_TRUE(t.ok()) << k.step << ": " << t.error().text();
+      EXPECT_EQ(diff_tokens(tokens_of(*t), ty.tokens), "") << k.step;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
