@@ -64,7 +64,8 @@ bool is_newtype(const VariantSyntax& variant) {
 
 // One key of a variant's `#[korvo(...)]`; an error returned ends the
 // attribute.
-Status read_key(const Ctxt& cx, const VariantSyntax& variant, VariantSlots& s, MetaItemCursor& meta) {
+Status read_key(const Ctxt& cx, const VariantSyntax& variant, VariantSlots& s,
+                MetaItemCursor& meta) {
   const PathSyntax& key = meta.path();
 
   if (RENAME.matches(key)) {
