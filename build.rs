@@ -55,7 +55,13 @@ fn main() {
         }
         let started = SystemTime::now();
         let child = Command::new(&cxx)
-            .args(["-std=c++20", "-O2", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"])
+            .args([
+                "-std=c++20",
+                "-O2",
+                "-DNDEBUG",
+                "-fPIC",
+                "-fvisibility=hidden",
+            ])
             .args(&extra)
             .arg("-I")
             .arg(&root)
@@ -76,7 +82,12 @@ fn main() {
 
     let archive = out.join("libkorvo_core.a");
     let _ = fs::remove_file(&archive);
-    let status = Command::new(&ar).arg("crs").arg(&archive).args(&objects).status().unwrap();
+    let status = Command::new(&ar)
+        .arg("crs")
+        .arg(&archive)
+        .args(&objects)
+        .status()
+        .unwrap();
     assert!(status.success(), "`{} crs` failed", ar);
 
     println!("cargo:rustc-link-search=native={}", out.display());
@@ -91,7 +102,9 @@ fn main() {
 }
 
 fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
-    let Ok(entries) = fs::read_dir(dir) else { return };
+    let Ok(entries) = fs::read_dir(dir) else {
+        return;
+    };
     for entry in entries.flatten() {
         let path = entry.path();
         if path.is_dir() {
@@ -124,7 +137,9 @@ fn up_to_date(object: &Path, depfile: &Path) -> bool {
     let (Some(built), Ok(deps)) = (modified(object), fs::read_to_string(depfile)) else {
         return false;
     };
-    let Some((_, inputs)) = deps.split_once(": ") else { return false };
+    let Some((_, inputs)) = deps.split_once(": ") else {
+        return false;
+    };
     inputs
         .split_whitespace()
         .filter(|w| *w != "\\")

@@ -26,8 +26,7 @@ type Entry = unsafe extern "C" fn(*const u8, usize, u32, *mut Buffer) -> i32;
 
 extern "C" {
     fn korvo_derive_serialize(input: *const u8, len: usize, spans: u32, out: *mut Buffer) -> i32;
-    fn korvo_derive_deserialize(input: *const u8, len: usize, spans: u32, out: *mut Buffer)
-        -> i32;
+    fn korvo_derive_deserialize(input: *const u8, len: usize, spans: u32, out: *mut Buffer) -> i32;
     fn korvo_buffer_free(buffer: Buffer);
 }
 
@@ -46,7 +45,10 @@ fn expand(input: TokenStream, entry: Entry) -> TokenStream {
     let mut bytes = Vec::new();
     encode(input, &mut bytes, &mut spans);
     let count = u32::try_from(spans.len()).expect("too many tokens in one item");
-    let mut out = Buffer { data: std::ptr::null_mut(), len: 0 };
+    let mut out = Buffer {
+        data: std::ptr::null_mut(),
+        len: 0,
+    };
     // SAFETY: the core reads exactly `len` bytes of `bytes` and writes a
     // buffer it allocated (or a null one) into `out`; it never unwinds.
     let status = unsafe { entry(bytes.as_ptr(), bytes.len(), count, &mut out) };
@@ -181,11 +183,19 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
                 let raw = r.u8() == 1;
                 let s = span(r.u32());
                 let text = r.text();
-                TokenTree::Ident(if raw { Ident::new_raw(text, s) } else { Ident::new(text, s) })
+                TokenTree::Ident(if raw {
+                    Ident::new_raw(text, s)
+                } else {
+                    Ident::new(text, s)
+                })
             }
             TAG_PUNCT => {
                 let ch = r.u8() as char;
-                let spacing = if r.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
+                let spacing = if r.u8() == 1 {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
                 let mut p = Punct::new(ch, spacing);
                 p.set_span(span(r.u32()));
                 TokenTree::Punct(p)
@@ -219,7 +229,11 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
             }
             tag => panic!("internal error: bad token tag {}", tag),
         };
-        stack.last_mut().expect("internal error: unbalanced group").2.push(tree);
+        stack
+            .last_mut()
+            .expect("internal error: unbalanced group")
+            .2
+            .push(tree);
     }
     assert!(stack.len() == 1, "internal error: unbalanced group");
     stack.pop().unwrap().2.into_iter().collect()

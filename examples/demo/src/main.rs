@@ -2,8 +2,8 @@
 //! event list of the test data format) and reads each back from its events.
 
 use korvo_check::{events, read};
-use std::fmt::Debug;
 use korvo_derive::{Deserialize, Serialize};
+use std::fmt::Debug;
 
 #[derive(Serialize, Deserialize, Debug)]
 #[korvo(rename_all = "camelCase")]

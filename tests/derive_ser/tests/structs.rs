@@ -543,6 +543,89 @@ fn flatten() {
 }
 
 #[derive(Serialize)]
+enum Shape {
+    Dot,
+    Circle(u8),
+    #[korvo(rename = "pair")]
+    Pair(u8, &'static str),
+    Rect {
+        w: u8,
+        #[korvo(rename = "height", skip_serializing_if = "Option::is_none")]
+        h: Option<u8>,
+    },
+}
+
+#[derive(Serialize)]
+struct FlatShape {
+    id: u8,
+    #[korvo(flatten)]
+    shape: Shape,
+}
+
+// A flattened externally tagged variant is one entry: its name, then its
+// body (a tuple variant's as a sequence, a struct variant's as a struct
+// named after the variant).
+#[test]
+fn flatten_externally_tagged_enum() {
+    let head = [Map { len: Option::None }, Str("id"), U8(1)];
+    let cases: Vec<(Shape, Vec<Event>)> = vec![
+        (Shape::Dot, vec![Str("Dot"), Unit]),
+        (Shape::Circle(2), vec![Str("Circle"), U8(2)]),
+        (
+            Shape::Pair(3, "x"),
+            vec![
+                Str("pair"),
+                Seq {
+                    len: Option::Some(2),
+                },
+                U8(3),
+                Str("x"),
+                SeqEnd,
+            ],
+        ),
+        (
+            Shape::Rect {
+                w: 4,
+                h: Option::Some(5),
+            },
+            vec![
+                Str("Rect"),
+                Struct {
+                    name: "Rect",
+                    len: 2,
+                },
+                Str("w"),
+                U8(4),
+                Str("height"),
+                Some,
+                U8(5),
+                StructEnd,
+            ],
+        ),
+        (
+            Shape::Rect {
+                w: 4,
+                h: Option::None,
+            },
+            vec![
+                Str("Rect"),
+                Struct {
+                    name: "Rect",
+                    len: 1,
+                },
+                Str("w"),
+                U8(4),
+                StructEnd,
+            ],
+        ),
+    ];
+    for (shape, body) in cases {
+        let expected: Vec<Event> = head.iter().chain(&body).chain(&[MapEnd]).copied().collect();
+        check_ser(&FlatShape { id: 1, shape }, &expected);
+    }
+}
+
+#[derive(Serialize)]
 #[korvo(transparent)]
 struct Transparent {
     inner: Inner,

@@ -215,7 +215,8 @@ impl Serializer for &mut Recorder {
         len: usize,
     ) -> Result<Self> {
         self.indices.push(variant_index);
-        self.events.push(Event::StructVariant { name, variant, len });
+        self.events
+            .push(Event::StructVariant { name, variant, len });
         Ok(self)
     }
 }

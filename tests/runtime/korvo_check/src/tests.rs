@@ -445,31 +445,148 @@ fn flatten_merges_entries_into_the_enclosing_map() {
         },
         "a tuple",
     );
-    refused(
-        &|e, m| {
-            check_ser_error(
-                &Outer {
-                    id: 7,
-                    inner: Shape::Pair(1, 2),
-                },
-                e,
-                m,
-            )
+}
+
+#[test]
+fn flattened_tuple_and_struct_variants_are_one_entry_each() {
+    let head = [Map { len: Option::None }, Str("id"), U8(7)];
+    let with = |tail: &[Event]| -> Vec<Event> { head.iter().chain(tail).copied().collect() };
+    check_ser(
+        &Outer {
+            id: 7,
+            inner: Shape::Pair(1, 2),
         },
-        "a tuple variant",
+        &with(&[
+            Str("Pair"),
+            Seq {
+                len: Option::Some(2),
+            },
+            U8(1),
+            U8(2),
+            SeqEnd,
+            MapEnd,
+        ]),
     );
-    refused(
-        &|e, m| {
-            check_ser_error(
-                &Outer {
-                    id: 7,
-                    inner: Shape::Rect { w: 1, h: 1 },
-                },
-                e,
-                m,
-            )
+    // The skipped field announces nothing, so the body counts two.
+    check_ser(
+        &Outer {
+            id: 7,
+            inner: Shape::Rect { w: 1, h: 2 },
         },
-        "a struct variant",
+        &with(&[
+            Str("Rect"),
+            Struct {
+                name: "Rect",
+                len: 2,
+            },
+            Str("w"),
+            U8(1),
+            Str("h"),
+            U8(2),
+            StructEnd,
+            MapEnd,
+        ]),
+    );
+}
+
+/// A one-field tuple variant over whatever `T` is.
+struct Pack<T>(T);
+
+impl<T: _korvo::Serialize> _korvo::Serialize for Pack<T> {
+    fn serialize<__S>(&self, __serializer: __S) -> _korvo::__private229::Result<__S::Ok, __S::Error>
+    where
+        __S: _korvo::Serializer,
+    {
+        let mut __korvo_state =
+            _korvo::Serializer::serialize_tuple_variant(__serializer, "Pack", 0u32, "Pack", 1)?;
+        _korvo::ser::SerializeTupleVariant::serialize_field(&mut __korvo_state, &self.0)?;
+        _korvo::ser::SerializeTupleVariant::end(__korvo_state)
+    }
+}
+
+/// Bytes in a tuple struct: shapes no std impl here writes.
+struct Blob(&'static [u8]);
+
+struct Raw(&'static [u8]);
+
+impl _korvo::Serialize for Raw {
+    fn serialize<__S: _korvo::Serializer>(&self, s: __S) -> Result<__S::Ok, __S::Error> {
+        s.serialize_bytes(self.0)
+    }
+}
+
+impl _korvo::Serialize for Blob {
+    fn serialize<__S: _korvo::Serializer>(&self, s: __S) -> Result<__S::Ok, __S::Error> {
+        let mut state = s.serialize_tuple_struct("Blob", 1)?;
+        _korvo::ser::SerializeTupleStruct::serialize_field(&mut state, &Raw(self.0))?;
+        _korvo::ser::SerializeTupleStruct::end(state)
+    }
+}
+
+/// What `Outer { id: 7, inner: Pack(v) }` writes before `v`.
+const PACKED: [Event; 5] = [
+    Map { len: Option::None },
+    Str("id"),
+    U8(7),
+    Str("Pack"),
+    Seq {
+        len: Option::Some(1),
+    },
+];
+
+/// A flattened variant's field, kept and written later, makes the same
+/// events and variant indices as written at once.
+#[track_caller]
+fn kept_as_written<T: _korvo::Serialize>(value: T) {
+    let (direct, direct_indices, result) = crate::ser::record_with_indices(&value);
+    assert_eq!(result, Ok(()));
+    let outer = Outer {
+        id: 7,
+        inner: Pack(value),
+    };
+    let (kept, kept_indices, result) = crate::ser::record_with_indices(&outer);
+    assert_eq!(result, Ok(()));
+    let mut expected = PACKED.to_vec();
+    expected.extend(direct);
+    expected.extend([SeqEnd, MapEnd]);
+    assert_eq!(kept, expected);
+    assert_eq!(kept_indices, direct_indices);
+}
+
+#[test]
+fn flattened_variant_fields_keep_every_shape() {
+    kept_as_written(true);
+    kept_as_written((-1i8, -2i16, -3i32, -4i64));
+    kept_as_written((1u8, 2u16, 3u32, 4u64));
+    kept_as_written((1.5f32, 2.5f64, 'c'));
+    kept_as_written("s");
+    kept_as_written(Blob(b"ab"));
+    kept_as_written(Option::Some(1u8));
+    kept_as_written(Option::<u8>::None);
+    kept_as_written(());
+    kept_as_written(UnitStructValue);
+    kept_as_written(Wrapper(Point {
+        x: 1,
+        label: Option::Some("l"),
+    }));
+    kept_as_written(vec![1u8, 2]);
+    let map: BTreeMap<&str, bool> = [("k", true), ("j", false)].into_iter().collect();
+    kept_as_written(map);
+    kept_as_written(Shape::Empty);
+    kept_as_written(Shape::Circle(3));
+    kept_as_written(Shape::Pair(1, 2));
+    kept_as_written(Shape::Rect { w: 3, h: 4 });
+}
+
+#[test]
+fn an_error_in_a_kept_field_comes_out_when_it_is_written() {
+    check_ser_error(
+        &Outer {
+            id: 7,
+            inner: Pack(1u128),
+        },
+        &PACKED,
+        "u128 is not supported",
     );
 }
 

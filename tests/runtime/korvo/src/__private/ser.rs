@@ -3,6 +3,9 @@
 use std::fmt::{self, Display};
 use std::marker::PhantomData;
 
+mod content;
+
+use self::content::{capture, Content, ElementsHead, FieldsHead};
 use crate::ser::{
     Error, Serialize, SerializeMap, SerializeSeq, SerializeStruct, SerializeStructVariant,
     SerializeTuple, SerializeTupleStruct, SerializeTupleVariant, Serializer,
@@ -114,29 +117,12 @@ macro_rules! refuse_primitives {
         ) -> Result<Self::SerializeTupleStruct, Self::Error> {
             Err(self.$refuse("a tuple struct"))
         }
-        fn serialize_tuple_variant(
-            self,
-            _: &'static str,
-            _: u32,
-            _: &'static str,
-            _: usize,
-        ) -> Result<Self::SerializeTupleVariant, Self::Error> {
-            Err(self.$refuse("a tuple variant"))
-        }
-        fn serialize_struct_variant(
-            self,
-            _: &'static str,
-            _: u32,
-            _: &'static str,
-            _: usize,
-        ) -> Result<Self::SerializeStructVariant, Self::Error> {
-            Err(self.$refuse("a struct variant"))
-        }
     };
 }
 
 /// Writes a flattened field's entries into the enclosing map. Only values
-/// that are made of entries can be flattened; units and `None` add none.
+/// that are made of entries can be flattened; units and `None` add none,
+/// and an enum's variant is one entry, its name to its body.
 pub struct FlatMapSerializer<'a, M: 'a>(pub &'a mut M);
 
 impl<'a, M: SerializeMap + 'a> FlatMapSerializer<'a, M> {
@@ -154,12 +140,39 @@ impl<'a, M: SerializeMap + 'a> Serializer for FlatMapSerializer<'a, M> {
     type SerializeSeq = Never<(), M::Error>;
     type SerializeTuple = Never<(), M::Error>;
     type SerializeTupleStruct = Never<(), M::Error>;
-    type SerializeTupleVariant = Never<(), M::Error>;
+    type SerializeTupleVariant = FlatMapTupleVariant<'a, M>;
     type SerializeMap = FlatMapSerializeMap<'a, M>;
     type SerializeStruct = FlatMapSerializeStruct<'a, M>;
-    type SerializeStructVariant = Never<(), M::Error>;
+    type SerializeStructVariant = FlatMapStructVariant<'a, M>;
 
     refuse_primitives!(refuse);
+
+    fn serialize_tuple_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        variant: &'static str,
+        len: usize,
+    ) -> Result<Self::SerializeTupleVariant, M::Error> {
+        self.0.serialize_key(variant)?;
+        let parts = Vec::with_capacity(len);
+        Ok(FlatMapTupleVariant { map: self.0, parts })
+    }
+    fn serialize_struct_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        variant: &'static str,
+        len: usize,
+    ) -> Result<Self::SerializeStructVariant, M::Error> {
+        self.0.serialize_key(variant)?;
+        let fields = Vec::with_capacity(len);
+        Ok(FlatMapStructVariant {
+            map: self.0,
+            variant,
+            fields,
+        })
+    }
 
     fn serialize_none(self) -> Result<(), M::Error> {
         Ok(())
@@ -249,6 +262,53 @@ impl<'a, M: SerializeMap + 'a> SerializeStruct for FlatMapSerializeStruct<'a, M>
     }
 }
 
+/// A flattened tuple variant: its key is written, its fields are kept and
+/// then written as the key's value, a sequence.
+pub struct FlatMapTupleVariant<'a, M: SerializeMap + 'a> {
+    map: &'a mut M,
+    parts: Vec<Content>,
+}
+
+impl<'a, M: SerializeMap + 'a> SerializeTupleVariant for FlatMapTupleVariant<'a, M> {
+    type Ok = ();
+    type Error = M::Error;
+    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), M::Error> {
+        self.parts.push(capture(value)?);
+        Ok(())
+    }
+    fn end(self) -> Result<(), M::Error> {
+        let len = self.parts.len();
+        self.map
+            .serialize_value(&Content::Elements(ElementsHead::Seq(Some(len)), self.parts))
+    }
+}
+
+/// A flattened struct variant: its key is written, its fields are kept and
+/// then written as the key's value, a struct named after the variant.
+pub struct FlatMapStructVariant<'a, M: SerializeMap + 'a> {
+    map: &'a mut M,
+    variant: &'static str,
+    fields: Vec<(&'static str, Content)>,
+}
+
+impl<'a, M: SerializeMap + 'a> SerializeStructVariant for FlatMapStructVariant<'a, M> {
+    type Ok = ();
+    type Error = M::Error;
+    fn serialize_field<T: ?Sized + Serialize>(
+        &mut self,
+        key: &'static str,
+        value: &T,
+    ) -> Result<(), M::Error> {
+        self.fields.push((key, capture(value)?));
+        Ok(())
+    }
+    fn end(self) -> Result<(), M::Error> {
+        let head = FieldsHead::Struct(self.variant, self.fields.len());
+        self.map
+            .serialize_value(&Content::Fields(head, self.fields))
+    }
+}
+
 /// An internally tagged newtype variant: the inner value is written with
 /// the entry `tag: variant_name` in front of its own entries.
 pub fn serialize_tagged_newtype<S, T>(
@@ -301,6 +361,25 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
     type SerializeStructVariant = Never<S::Ok, S::Error>;
 
     refuse_primitives!(refuse);
+
+    fn serialize_tuple_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeTupleVariant, Self::Error> {
+        Err(self.refuse("a tuple variant"))
+    }
+    fn serialize_struct_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeStructVariant, Self::Error> {
+        Err(self.refuse("a struct variant"))
+    }
 
     fn serialize_none(self) -> Result<S::Ok, S::Error> {
         Err(self.refuse("an optional"))
