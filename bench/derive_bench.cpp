@@ -86,6 +86,7 @@ int32_t derive_both(const uint8_t* input, size_t len, uint32_t spans, korvo_buff
   return korvo_derive_deserialize(input, len, spans, out);
 }
 
+// Calls the entry once before timing; bench/compare_expansion.sh counts on it.
 void BM_Derive(benchmark::State& state, Entry entry) {
   Encoded in = encode_source(wide_struct(state.range(0)));
   if (in.bytes.empty()) return state.SkipWithError("source does not lex");
