@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -94,21 +95,19 @@ struct SyntaxGroup {
   explicit SyntaxGroup(Delimiter d, Span s = {}) : delimiter(d), span(s), open(s), close(s) {}
 };
 
-// Copies its value on copy, so recursive nodes stay plain values. Never null
-// except after being moved from.
+// A heap value that is copied on copy, so recursive nodes stay plain values.
 template <class T>
-class Box {
+class HeapValue {
  public:
-  Box() : p_(std::make_unique<T>()) {}
-  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
-  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-  Box(Box&&) noexcept = default;
-  Box& operator=(const Box& o) {
+  HeapValue() = default;
+  HeapValue(const HeapValue& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  HeapValue(HeapValue&&) noexcept = default;
+  HeapValue& operator=(const HeapValue& o) {
     if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
     return *this;
   }
-  Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  HeapValue& operator=(HeapValue&&) noexcept = default;
+  ~HeapValue() = default;
 
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
@@ -117,8 +116,42 @@ class Box {
   T* get() { return p_.get(); }
   const T* get() const { return p_.get(); }
 
- private:
+ protected:
+  template <class... Args>
+  void make(Args&&... args) {
+    p_ = std::make_unique<T>(std::forward<Args>(args)...);
+  }
   std::unique_ptr<T> p_;
+};
+
+// Never null except after being moved from.
+template <class T>
+class Box : public HeapValue<T> {
+ public:
+  Box() { this->make(); }
+  Box(T value) { this->make(std::move(value)); }
+};
+
+// An optional value kept on the heap: for rare, large parts that would
+// otherwise widen every node holding them.
+template <class T>
+class OptionalBox : public HeapValue<T> {
+ public:
+  OptionalBox() = default;
+  OptionalBox(std::nullopt_t) {}
+  OptionalBox(T value) { this->make(std::move(value)); }
+  OptionalBox(std::optional<T> value) {
+    if (value) this->make(std::move(*value));
+  }
+
+  template <class... Args>
+  T& emplace(Args&&... args) {
+    this->make(std::forward<Args>(args)...);
+    return **this;
+  }
+  void reset() { this->p_.reset(); }
+  bool has_value() const { return this->p_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
 };
 
 // Elements with the separators between them; `separators[i]` follows
@@ -138,6 +171,40 @@ struct SeparatedList {
     elements.push_back(std::move(value));
   }
 };
+
+// The alternative `T` of a node's variant, held inline or in a Box; null if
+// the node is another form.
+template <class T, class... Ts>
+const T* node_as(const std::variant<Ts...>& v) {
+  if constexpr ((std::is_same_v<Box<T>, Ts> || ...)) {
+    auto* b = std::get_if<Box<T>>(&v);
+    return b ? b->get() : nullptr;
+  } else {
+    return std::get_if<T>(&v);
+  }
+}
+template <class T, class... Ts>
+T* node_as(std::variant<Ts...>& v) {
+  return const_cast<T*>(node_as<T>(std::as_const(v)));
+}
+
+// std::visit that hands boxed alternatives to `f` as their value.
+template <class T>
+T& unbox(T& x) {
+  return x;
+}
+template <class T>
+T& unbox(Box<T>& x) {
+  return *x;
+}
+template <class T>
+const T& unbox(const Box<T>& x) {
+  return *x;
+}
+template <class F, class V>
+decltype(auto) visit_node(F&& f, V& v) {
+  return std::visit([&](auto& x) -> decltype(auto) { return f(unbox(x)); }, v);
+}
 
 struct TypeSyntax;
 struct ExpressionSyntax;
@@ -232,13 +299,13 @@ struct QSelf {
 
 // A type-style path with an optional qualified self.
 struct PathTypeSyntax {
-  std::optional<QSelf> qself;
+  OptionalBox<QSelf> qself;
   PathSyntax path;
 };
 
 // An expression-style path (`Vec::<u8>::new`, `<T as Trait>::f`).
 struct ExpressionPathSyntax {
-  std::optional<QSelf> qself;
+  OptionalBox<QSelf> qself;
   PathSyntax path;
 };
 
@@ -256,7 +323,7 @@ struct BoundLifetimes {
 // `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`, `(?Sized)`.
 struct TraitBound {
   std::optional<SyntaxGroup> paren;
-  std::optional<BoundLifetimes> lifetimes;
+  OptionalBox<BoundLifetimes> lifetimes;
   // `?`, `~` `const`, `const`, `async`, `!`, as written.
   std::vector<SyntaxToken> modifiers;
   // The modifiers stood before `for<..>` (`?for<'a> Tr`).
@@ -290,7 +357,7 @@ struct ConstArgument {
 // `Item = T`, `Item<'a> = T`.
 struct AssocType {
   SyntaxToken ident;
-  std::optional<AngleBracketedArgs> generics;
+  OptionalBox<AngleBracketedArgs> generics;
   SyntaxToken eq = SyntaxToken::punct('=');
   Box<TypeSyntax> ty;
 };
@@ -298,7 +365,7 @@ struct AssocType {
 // `N = 3`, `N = { .. }`.
 struct AssocConst {
   SyntaxToken ident;
-  std::optional<AngleBracketedArgs> generics;
+  OptionalBox<AngleBracketedArgs> generics;
   SyntaxToken eq = SyntaxToken::punct('=');
   ConstArgument value;
 };
@@ -306,7 +373,7 @@ struct AssocConst {
 // `Item: Bound + Bound`.
 struct Constraint {
   SyntaxToken ident;
-  std::optional<AngleBracketedArgs> generics;
+  OptionalBox<AngleBracketedArgs> generics;
   SyntaxToken colon = SyntaxToken::punct(':');
   BoundList bounds;
 };
@@ -457,7 +524,7 @@ struct TypePtr {
 
 struct TypeReference {
   SyntaxToken and_token = SyntaxToken::punct('&');
-  std::optional<LifetimeSyntax> lifetime;
+  OptionalBox<LifetimeSyntax> lifetime;
   std::optional<SyntaxToken> mut_token;
   Box<TypeSyntax> elem;
 };
@@ -473,22 +540,23 @@ struct TypeTuple {
 };
 
 struct TypeSyntax {
-  std::variant<TypeVerbatim, TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeTraitObject,
-               TypeInfer, TypeNever, TypeMacro, TypeParen, PathTypeSyntax, TypePtr, TypeReference,
-               TypeSlice, TypeTuple>
+  // Rare, large forms are boxed so the common ones stay small.
+  std::variant<TypeVerbatim, TypeArray, Box<TypeBareFn>, TypeGroup, TypeImplTrait, TypeTraitObject,
+               TypeInfer, TypeNever, Box<TypeMacro>, TypeParen, PathTypeSyntax, TypePtr,
+               TypeReference, TypeSlice, TypeTuple>
       node;
 
   template <class T>
   bool is() const {
-    return std::holds_alternative<T>(node);
+    return as<T>() != nullptr;
   }
   template <class T>
   T* as() {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
   template <class T>
   const T* as() const {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
 };
 
@@ -585,15 +653,15 @@ struct ExpressionSyntax {
 
   template <class T>
   bool is() const {
-    return std::holds_alternative<T>(node);
+    return as<T>() != nullptr;
   }
   template <class T>
   T* as() {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
   template <class T>
   const T* as() const {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
 };
 
@@ -646,7 +714,7 @@ struct ParamSyntax {
 
 // `for<'a> Bounded: A + B`
 struct TypePredicate {
-  std::optional<BoundLifetimes> lifetimes;
+  OptionalBox<BoundLifetimes> lifetimes;
   TypeSyntax bounded_ty;
   SyntaxToken colon = SyntaxToken::punct(':');
   BoundList bounds;
