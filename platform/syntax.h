@@ -100,14 +100,12 @@ template <class T>
 class HeapValue {
  public:
   HeapValue() = default;
-  HeapValue(const HeapValue& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  // Defined once, in syntax.cpp, for every T a node holds.
+  HeapValue(const HeapValue& o);
   HeapValue(HeapValue&&) noexcept = default;
-  HeapValue& operator=(const HeapValue& o) {
-    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
-    return *this;
-  }
-  HeapValue& operator=(HeapValue&&) noexcept = default;
-  ~HeapValue() = default;
+  HeapValue& operator=(const HeapValue& o);
+  HeapValue& operator=(HeapValue&& o) noexcept;
+  ~HeapValue();
 
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
@@ -170,6 +168,21 @@ struct SeparatedList {
       separators.push_back(std::move(separator));
     elements.push_back(std::move(value));
   }
+};
+
+// The variant a node holds its forms in. Its special members are compiled
+// once, in syntax.cpp, instead of in every file that copies or drops a node;
+// the nodes holding it stay aggregates.
+template <class... Ts>
+struct NodeVariant : std::variant<Ts...> {
+  using std::variant<Ts...>::variant;
+  using std::variant<Ts...>::operator=;
+  NodeVariant();
+  NodeVariant(const NodeVariant& o);
+  NodeVariant(NodeVariant&& o) noexcept;
+  NodeVariant& operator=(const NodeVariant& o);
+  NodeVariant& operator=(NodeVariant&& o) noexcept;
+  ~NodeVariant();
 };
 
 // The alternative `T` of a node's variant, held inline or in a Box; null if
@@ -252,7 +265,7 @@ struct ParenthesizedArgs {
   std::optional<ReturnType> output;
 };
 
-using PathArguments = std::variant<std::monostate, AngleBracketedArgs, ParenthesizedArgs>;
+using PathArguments = NodeVariant<std::monostate, AngleBracketedArgs, ParenthesizedArgs>;
 
 // An identifier (keywords such as `crate`, `self`, `Self`, `super` and
 // `$crate` included) and its arguments.
@@ -339,7 +352,7 @@ struct VerbatimBound {
 };
 
 struct TypeParamBound {
-  std::variant<TraitBound, LifetimeSyntax, VerbatimBound> value;
+  NodeVariant<TraitBound, LifetimeSyntax, VerbatimBound> value;
 
   const TraitBound* trait() const { return std::get_if<TraitBound>(&value); }
   TraitBound* trait() { return std::get_if<TraitBound>(&value); }
@@ -379,7 +392,7 @@ struct Constraint {
 };
 
 struct GenericArgument {
-  std::variant<LifetimeSyntax, Box<TypeSyntax>, ConstArgument, AssocType, AssocConst, Constraint>
+  NodeVariant<LifetimeSyntax, Box<TypeSyntax>, ConstArgument, AssocType, AssocConst, Constraint>
       value;
 
   const LifetimeSyntax* lifetime() const { return std::get_if<LifetimeSyntax>(&value); }
@@ -410,7 +423,7 @@ struct AttributeSyntax {
   SyntaxGroup bracket{Delimiter::Bracket};
   PathSyntax path;
   // monostate: the bare path.
-  std::variant<std::monostate, List, NameValue> form;
+  NodeVariant<std::monostate, List, NameValue> form;
 
   bool is_bare() const { return std::holds_alternative<std::monostate>(form); }
   const List* list() const { return std::get_if<List>(&form); }
@@ -541,9 +554,9 @@ struct TypeTuple {
 
 struct TypeSyntax {
   // Rare, large forms are boxed so the common ones stay small.
-  std::variant<TypeVerbatim, TypeArray, Box<TypeBareFn>, TypeGroup, TypeImplTrait, TypeTraitObject,
-               TypeInfer, TypeNever, Box<TypeMacro>, TypeParen, PathTypeSyntax, TypePtr,
-               TypeReference, TypeSlice, TypeTuple>
+  NodeVariant<TypeVerbatim, TypeArray, Box<TypeBareFn>, TypeGroup, TypeImplTrait, TypeTraitObject,
+              TypeInfer, TypeNever, Box<TypeMacro>, TypeParen, PathTypeSyntax, TypePtr,
+              TypeReference, TypeSlice, TypeTuple>
       node;
 
   template <class T>
@@ -581,7 +594,7 @@ struct MemberSyntax {
     uint32_t index = 0;
     Span span;
   };
-  std::variant<SyntaxToken, Unnamed> value;
+  NodeVariant<SyntaxToken, Unnamed> value;
 
   bool is_named() const { return std::holds_alternative<SyntaxToken>(value); }
   const SyntaxToken* ident() const { return std::get_if<SyntaxToken>(&value); }
@@ -647,8 +660,8 @@ struct ExprParen {
 };
 
 struct ExpressionSyntax {
-  std::variant<ExprVerbatim, ExprLit, ExprGroup, ExprBinary, ExprUnary, ExprCall, ExprCast,
-               ExprField, ExprIndex, ExprParen, ExpressionPathSyntax>
+  NodeVariant<ExprVerbatim, ExprLit, ExprGroup, ExprBinary, ExprUnary, ExprCall, ExprCast,
+              ExprField, ExprIndex, ExprParen, ExpressionPathSyntax>
       node;
 
   template <class T>
@@ -705,7 +718,7 @@ struct ConstParam {
 
 struct ParamSyntax {
   std::vector<AttributeSyntax> attrs;
-  std::variant<LifetimeParam, TypeParam, ConstParam> kind;
+  NodeVariant<LifetimeParam, TypeParam, ConstParam> kind;
 
   const LifetimeParam* lifetime() const { return std::get_if<LifetimeParam>(&kind); }
   const TypeParam* type() const { return std::get_if<TypeParam>(&kind); }
@@ -728,7 +741,7 @@ struct LifetimePredicate {
 };
 
 struct PredicateSyntax {
-  std::variant<TypePredicate, LifetimePredicate> kind;
+  NodeVariant<TypePredicate, LifetimePredicate> kind;
 };
 
 struct WhereSyntax {
@@ -814,7 +827,7 @@ struct ItemSyntax {
   SyntaxToken keyword = SyntaxToken::ident("struct");  // `struct`, `enum` or `union`
   SyntaxToken ident;
   GenericsSyntax generics;
-  std::variant<Struct, Enum, Union> data;
+  NodeVariant<Struct, Enum, Union> data;
 };
 
 // ---------------------------------------------------------------------------
