@@ -4,6 +4,18 @@
 
 namespace korvo {
 
+SyntaxToken::SyntaxToken(const SyntaxToken& o) = default;
+SyntaxToken::SyntaxToken(SyntaxToken&& o) noexcept = default;
+SyntaxToken& SyntaxToken::operator=(const SyntaxToken& o) = default;
+SyntaxToken& SyntaxToken::operator=(SyntaxToken&& o) noexcept = default;
+SyntaxToken::~SyntaxToken() = default;
+
+SyntaxGroup::SyntaxGroup(const SyntaxGroup& o) = default;
+SyntaxGroup::SyntaxGroup(SyntaxGroup&& o) noexcept = default;
+SyntaxGroup& SyntaxGroup::operator=(const SyntaxGroup& o) = default;
+SyntaxGroup& SyntaxGroup::operator=(SyntaxGroup&& o) noexcept = default;
+SyntaxGroup::~SyntaxGroup() = default;
+
 template <class T>
 HeapValue<T>::HeapValue(const HeapValue& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
 template <class T>

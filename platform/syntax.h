@@ -53,6 +53,12 @@ struct SyntaxToken {
 
   SyntaxToken() = default;
   SyntaxToken(TokenTree t) : tree(std::move(t)) {}
+  // Defined in syntax.cpp, like the other node holders' special members.
+  SyntaxToken(const SyntaxToken& o);
+  SyntaxToken(SyntaxToken&& o) noexcept;
+  SyntaxToken& operator=(const SyntaxToken& o);
+  SyntaxToken& operator=(SyntaxToken&& o) noexcept;
+  ~SyntaxToken();
 
   static SyntaxToken ident(std::string_view text, Span span = {}, bool raw = false) {
     return SyntaxToken(TokenTree::ident(text, span, raw));
@@ -93,6 +99,11 @@ struct SyntaxGroup {
 
   SyntaxGroup() = default;
   explicit SyntaxGroup(Delimiter d, Span s = {}) : delimiter(d), span(s), open(s), close(s) {}
+  SyntaxGroup(const SyntaxGroup& o);
+  SyntaxGroup(SyntaxGroup&& o) noexcept;
+  SyntaxGroup& operator=(const SyntaxGroup& o);
+  SyntaxGroup& operator=(SyntaxGroup&& o) noexcept;
+  ~SyntaxGroup();
 };
 
 // A heap value that is copied on copy, so recursive nodes stay plain values.

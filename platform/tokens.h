@@ -42,6 +42,13 @@ class TokenTree {
   static TokenTree group(Delimiter delimiter, TokenStream stream, Span span = {});
   static TokenTree group(Delimiter delimiter, std::shared_ptr<const TokenStream> stream, Span span,
                          Span open, Span close);
+  // Out of line, so copying a tree is a call rather than string and
+  // shared_ptr code in every file.
+  TokenTree(const TokenTree& o);
+  TokenTree(TokenTree&& o) noexcept;
+  TokenTree& operator=(const TokenTree& o);
+  TokenTree& operator=(TokenTree&& o) noexcept;
+  ~TokenTree();
 
   TokenKind kind() const { return kind_; }
   bool is_ident() const { return kind_ == TokenKind::Ident; }
@@ -92,6 +99,11 @@ class TokenTree {
 class TokenStream {
  public:
   TokenStream() = default;
+  TokenStream(const TokenStream& o);
+  TokenStream(TokenStream&& o) noexcept;
+  TokenStream& operator=(const TokenStream& o);
+  TokenStream& operator=(TokenStream&& o) noexcept;
+  ~TokenStream();
 
   void push(TokenTree tree) { trees_.push_back(std::move(tree)); }
   void append(const TokenStream& other) {
