@@ -54,11 +54,11 @@ struct SyntaxToken {
   SyntaxToken() = default;
   SyntaxToken(TokenTree t) : tree(std::move(t)) {}
   // Defined in syntax.cpp, like the other node holders' special members.
-  SyntaxToken(const SyntaxToken& o);
-  SyntaxToken(SyntaxToken&& o) noexcept;
-  SyntaxToken& operator=(const SyntaxToken& o);
-  SyntaxToken& operator=(SyntaxToken&& o) noexcept;
-  ~SyntaxToken();
+  [[gnu::noinline]] SyntaxToken(const SyntaxToken& o);
+  [[gnu::noinline]] SyntaxToken(SyntaxToken&& o) noexcept;
+  [[gnu::noinline]] SyntaxToken& operator=(const SyntaxToken& o);
+  [[gnu::noinline]] SyntaxToken& operator=(SyntaxToken&& o) noexcept;
+  [[gnu::noinline]] ~SyntaxToken();
 
   static SyntaxToken ident(std::string_view text, Span span = {}, bool raw = false) {
     return SyntaxToken(TokenTree::ident(text, span, raw));
@@ -99,11 +99,11 @@ struct SyntaxGroup {
 
   SyntaxGroup() = default;
   explicit SyntaxGroup(Delimiter d, Span s = {}) : delimiter(d), span(s), open(s), close(s) {}
-  SyntaxGroup(const SyntaxGroup& o);
-  SyntaxGroup(SyntaxGroup&& o) noexcept;
-  SyntaxGroup& operator=(const SyntaxGroup& o);
-  SyntaxGroup& operator=(SyntaxGroup&& o) noexcept;
-  ~SyntaxGroup();
+  [[gnu::noinline]] SyntaxGroup(const SyntaxGroup& o);
+  [[gnu::noinline]] SyntaxGroup(SyntaxGroup&& o) noexcept;
+  [[gnu::noinline]] SyntaxGroup& operator=(const SyntaxGroup& o);
+  [[gnu::noinline]] SyntaxGroup& operator=(SyntaxGroup&& o) noexcept;
+  [[gnu::noinline]] ~SyntaxGroup();
 };
 
 // A heap value that is copied on copy, so recursive nodes stay plain values.
@@ -112,11 +112,11 @@ class HeapValue {
  public:
   HeapValue() = default;
   // Defined once, in syntax.cpp, for every T a node holds.
-  HeapValue(const HeapValue& o);
+  [[gnu::noinline]] HeapValue(const HeapValue& o);
   HeapValue(HeapValue&&) noexcept = default;
-  HeapValue& operator=(const HeapValue& o);
-  HeapValue& operator=(HeapValue&& o) noexcept;
-  ~HeapValue();
+  [[gnu::noinline]] HeapValue& operator=(const HeapValue& o);
+  [[gnu::noinline]] HeapValue& operator=(HeapValue&& o) noexcept;
+  [[gnu::noinline]] ~HeapValue();
 
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
@@ -183,17 +183,18 @@ struct SeparatedList {
 
 // The variant a node holds its forms in. Its special members are compiled
 // once, in syntax.cpp, instead of in every file that copies or drops a node;
-// the nodes holding it stay aggregates.
+// the nodes holding it stay aggregates. `noinline` here and on the other
+// holders keeps them calls where several files are compiled as one.
 template <class... Ts>
 struct NodeVariant : std::variant<Ts...> {
   using std::variant<Ts...>::variant;
   using std::variant<Ts...>::operator=;
-  NodeVariant();
-  NodeVariant(const NodeVariant& o);
-  NodeVariant(NodeVariant&& o) noexcept;
-  NodeVariant& operator=(const NodeVariant& o);
-  NodeVariant& operator=(NodeVariant&& o) noexcept;
-  ~NodeVariant();
+  [[gnu::noinline]] NodeVariant();
+  [[gnu::noinline]] NodeVariant(const NodeVariant& o);
+  [[gnu::noinline]] NodeVariant(NodeVariant&& o) noexcept;
+  [[gnu::noinline]] NodeVariant& operator=(const NodeVariant& o);
+  [[gnu::noinline]] NodeVariant& operator=(NodeVariant&& o) noexcept;
+  [[gnu::noinline]] ~NodeVariant();
 };
 
 // The alternative `T` of a node's variant, held inline or in a Box; null if

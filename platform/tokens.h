@@ -44,11 +44,11 @@ class TokenTree {
                          Span open, Span close);
   // Out of line, so copying a tree is a call rather than string and
   // shared_ptr code in every file.
-  TokenTree(const TokenTree& o);
-  TokenTree(TokenTree&& o) noexcept;
-  TokenTree& operator=(const TokenTree& o);
-  TokenTree& operator=(TokenTree&& o) noexcept;
-  ~TokenTree();
+  [[gnu::noinline]] TokenTree(const TokenTree& o);
+  [[gnu::noinline]] TokenTree(TokenTree&& o) noexcept;
+  [[gnu::noinline]] TokenTree& operator=(const TokenTree& o);
+  [[gnu::noinline]] TokenTree& operator=(TokenTree&& o) noexcept;
+  [[gnu::noinline]] ~TokenTree();
 
   TokenKind kind() const { return kind_; }
   bool is_ident() const { return kind_ == TokenKind::Ident; }
@@ -99,11 +99,11 @@ class TokenTree {
 class TokenStream {
  public:
   TokenStream() = default;
-  TokenStream(const TokenStream& o);
-  TokenStream(TokenStream&& o) noexcept;
-  TokenStream& operator=(const TokenStream& o);
-  TokenStream& operator=(TokenStream&& o) noexcept;
-  ~TokenStream();
+  [[gnu::noinline]] TokenStream(const TokenStream& o);
+  [[gnu::noinline]] TokenStream(TokenStream&& o) noexcept;
+  [[gnu::noinline]] TokenStream& operator=(const TokenStream& o);
+  [[gnu::noinline]] TokenStream& operator=(TokenStream&& o) noexcept;
+  [[gnu::noinline]] ~TokenStream();
 
   void push(TokenTree tree) { trees_.push_back(std::move(tree)); }
   void append(const TokenStream& other) {
