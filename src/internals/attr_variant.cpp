@@ -64,7 +64,8 @@ bool is_newtype(const VariantSyntax& variant) {
 
 // One key of a variant's `#[korvo(...)]`; an error returned ends the
 // attribute.
-Status read_key(const Ctxt& cx, const VariantSyntax& variant, VariantSlots& s, MetaItemCursor& meta) {
+Status read_key(const Ctxt& cx, const VariantSyntax& variant, VariantSlots& s,
+                MetaItemCursor& meta) {
   const PathSyntax& key = meta.path();
 
   if (RENAME.matches(key)) {
@@ -177,5 +178,11 @@ Status read_with(const Ctxt& cx, MetaItemCursor& meta, Attr<ExpressionPathSyntax
   }
   return std::nullopt;
 }
+
+Variant::Variant(const Variant& o) = default;
+Variant::Variant(Variant&& o) noexcept = default;
+Variant& Variant::operator=(const Variant& o) = default;
+Variant& Variant::operator=(Variant&& o) noexcept = default;
+Variant::~Variant() = default;
 
 }  // namespace korvo::internals::attr
