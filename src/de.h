@@ -1,8 +1,6 @@
 // The Deserialize expansion: from a parsed item to the
 // `_korvo::Deserialize<'de>` impl (or, for a remote derive, the inherent
-// `deserialize` function), and the names its body modules share. `field_i`
-// is used by both expansions for positional bindings and generated
-// identifier variants.
+// `deserialize` function), and the names its body modules share.
 //
 // Only expand_derive_deserialize is called from outside. The body modules
 // (src/de/*.h) work from one Parameters record and never call back into the
@@ -25,15 +23,13 @@
 #include "platform/generics.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "src/field_i.h"
 #include "src/fragment.h"
 #include "src/internals/ast.h"
 #include "src/internals/attr_field.h"
 #include "src/internals/ctxt.h"
 
 namespace korvo::de {
-
-// `__field0`, `__field1`, ... at the call site.
-TokenTree field_i(size_t i);
 
 // ---------------------------------------------------------------------------
 // Driver (de.cpp)

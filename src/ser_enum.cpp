@@ -11,7 +11,7 @@
 #include "platform/internal_error.h"
 #include "platform/template.h"
 #include "src/bound.h"
-#include "src/de.h"
+#include "src/field_i.h"
 #include "src/fragment.h"
 #include "src/private.h"
 #include "src/ser.h"

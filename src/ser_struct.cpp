@@ -7,7 +7,7 @@
 
 #include "platform/internal_error.h"
 #include "platform/template.h"
-#include "src/de.h"
+#include "src/field_i.h"
 #include "src/private.h"
 #include "src/ser.h"
 

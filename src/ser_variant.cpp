@@ -8,7 +8,7 @@
 #include "platform/generics.h"
 #include "platform/template.h"
 #include "src/bound.h"
-#include "src/de.h"
+#include "src/field_i.h"
 #include "src/private.h"
 #include "src/ser.h"
 

@@ -158,4 +158,8 @@ std::vector<Field> fields_from_ast(const Ctxt& cx, const SeparatedList<FieldSynt
 
 }  // namespace ast
 
+Data::Data(const Data& o) = default;
+Data::Data(Data&& o) noexcept = default;
+Data::~Data() = default;
+
 }  // namespace korvo::internals

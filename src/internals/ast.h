@@ -108,6 +108,11 @@ class AllFields {
 
 class Data {
  public:
+  // Out of line: the record is copied and dropped in many files.
+  Data(const Data& o);
+  Data(Data&& o) noexcept;
+  ~Data();
+
   struct Enum {
     std::vector<Variant> variants;  // declaration order
   };

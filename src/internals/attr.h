@@ -298,6 +298,13 @@ std::string key_text(const PathSyntax& path);
 
 class Container {
  public:
+  // Out of line: the record is copied and dropped in many files.
+  Container(const Container& o);
+  Container(Container&& o) noexcept;
+  Container& operator=(const Container& o);
+  Container& operator=(Container&& o) noexcept;
+  ~Container();
+
   // Never fails; every problem is recorded in `cx`.
   static Container from_ast(const Ctxt& cx, const ItemSyntax& item);
 

@@ -330,4 +330,10 @@ Container Container::from_ast(const Ctxt& cx, const ItemSyntax& item) {
   return c;
 }
 
+Container::Container(const Container& o) = default;
+Container::Container(Container&& o) noexcept = default;
+Container& Container::operator=(const Container& o) = default;
+Container& Container::operator=(Container&& o) noexcept = default;
+Container::~Container() = default;
+
 }  // namespace korvo::internals::attr

@@ -354,4 +354,10 @@ void Field::rename_by_rules(RenameAllRules rules) {
   name_.insert_alias(name_.deserialize_name());
 }
 
+Field::Field(const Field& o) = default;
+Field::Field(Field&& o) noexcept = default;
+Field& Field::operator=(const Field& o) = default;
+Field& Field::operator=(Field&& o) noexcept = default;
+Field::~Field() = default;
+
 }  // namespace korvo::internals::attr

@@ -22,6 +22,13 @@ using Lifetimes = std::set<LifetimeSyntax>;
 
 class Field {
  public:
+  // Out of line: the record is copied and dropped in many files.
+  Field(const Field& o);
+  Field(Field&& o) noexcept;
+  Field& operator=(const Field& o);
+  Field& operator=(Field&& o) noexcept;
+  ~Field();
+
   // `index` is the field's position in its list; `variant` the record of the
   // enum variant that owns the field (null for a struct's field);
   // `private_ident` the identifier of private_::ident(). Problems are

@@ -179,4 +179,10 @@ Status read_with(const Ctxt& cx, MetaItemCursor& meta, Attr<ExpressionPathSyntax
   return std::nullopt;
 }
 
+Variant::Variant(const Variant& o) = default;
+Variant::Variant(Variant&& o) noexcept = default;
+Variant& Variant::operator=(const Variant& o) = default;
+Variant& Variant::operator=(Variant&& o) noexcept = default;
+Variant::~Variant() = default;
+
 }  // namespace korvo::internals::attr

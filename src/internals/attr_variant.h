@@ -17,6 +17,13 @@ class Field;
 
 class Variant {
  public:
+  // Out of line: the record is copied and dropped in many files.
+  Variant(const Variant& o);
+  Variant(Variant&& o) noexcept;
+  Variant& operator=(const Variant& o);
+  Variant& operator=(Variant&& o) noexcept;
+  ~Variant();
+
   // Never fails; every problem is recorded in `cx`.
   static Variant from_ast(const Ctxt& cx, const VariantSyntax& variant);
 
