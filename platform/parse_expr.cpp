@@ -162,11 +162,16 @@ class ExprParser {
     size_t depth;
   };
   // A whole expression from another cursor (a group's contents).
-  static Result<Nested> parse_nested(ParseCursor& inner) {
+  // Its frame stays small: nested parentheses recurse through it.
+  [[gnu::noinline]] static Result<Nested> parse_nested(ParseCursor& inner) {
     ExprParser sub(inner);
-    KORVO_TRY(p, sub.parse_bp(0, false));
+    auto p = on_heap([&] { return sub.parse_bp(0, false); });
+    if (!*p) return std::move(*p).error();
+    return sub.nested_of(**p);
+  }
+  [[gnu::noinline]] Result<Nested> nested_of(Parsed& p) {
     size_t depth = p.depth;
-    return Nested{sub.materialize(p), depth};
+    return Nested{materialize(p), depth};
   }
 
   Result<Parsed> parse_bp(int min_prec, bool no_struct) {
@@ -236,45 +241,62 @@ class ExprParser {
     return lhs;
   }
 
+  // The forms below keep parse_unary's frame small: `- - x` and `&&x`
+  // recurse through it.
   Result<Parsed> parse_unary(bool no_struct) {
     ParseCursor::NestingGuard guard(c_);
     if (!guard.ok()) return guard.error();
-    size_t start = mark();
-    if (c_.peek_punct('&')) {
-      // `&x`, `&mut x`, `&raw const x`; `&&x` is two of them.
-      c_.advance();
-      const TokenTree* n = c_.peek(1);
-      if (c_.peek_keyword("raw") && n && (n->is_ident("const") || n->is_ident("mut"))) {
-        c_.advance();
-        c_.advance();
-      } else {
-        c_.eat_keyword("mut");
-      }
-      KORVO_TRY(operand, parse_unary(no_struct));
-      (void)operand;
-      return verbatim_from(start);
-    }
+    if (c_.peek_punct('&')) return parse_borrow(no_struct);
     std::string_view op = c_.peek_op_text();
-    if (op == "!" || op == "-" || op == "*") {
-      SyntaxToken tok = c_.advance();
-      KORVO_TRY(operand, parse_unary(no_struct));
-      size_t depth = operand.depth + 1;
-      ExprUnary u;
-      u.op = std::move(tok);
-      u.operand = materialize(operand);
-      return structural(ExpressionSyntax{std::move(u)}, start, depth);
-    }
-    if (c_.peek_punct('#') && is_attribute_next()) {
-      while (c_.peek_punct('#') && is_attribute_next()) {
-        c_.advance();
-        c_.advance();
-      }
-      KORVO_TRY(operand, parse_unary(no_struct));
-      (void)operand;
-      return verbatim_from(start);
-    }
+    if (op == "!" || op == "-" || op == "*") return parse_unary_op(no_struct);
+    if (c_.peek_punct('#') && is_attribute_next()) return parse_attributed(no_struct);
     return parse_postfix(no_struct);
   }
+
+  // `&x`, `&mut x`, `&raw const x`; `&&x` is two of them.
+  [[gnu::noinline]] Result<Parsed> parse_borrow(bool no_struct) {
+    size_t start = mark();
+    c_.advance();
+    const TokenTree* n = c_.peek(1);
+    if (c_.peek_keyword("raw") && n && (n->is_ident("const") || n->is_ident("mut"))) {
+      c_.advance();
+      c_.advance();
+    } else {
+      c_.eat_keyword("mut");
+    }
+    auto operand = on_heap([&] { return parse_unary(no_struct); });
+    if (!*operand) return std::move(*operand).error();
+    return verbatim_result(start);
+  }
+
+  [[gnu::noinline]] Result<Parsed> parse_unary_op(bool no_struct) {
+    size_t start = mark();
+    auto tok = std::make_unique<SyntaxToken>(c_.advance());
+    auto operand = on_heap([&] { return parse_unary(no_struct); });
+    if (!*operand) return std::move(*operand).error();
+    return unary_of(start, *tok, **operand);
+  }
+
+  [[gnu::noinline]] Result<Parsed> unary_of(size_t start, SyntaxToken& tok, Parsed& operand) {
+    size_t depth = operand.depth + 1;
+    ExprUnary u;
+    u.op = std::move(tok);
+    u.operand = materialize(operand);
+    return structural(ExpressionSyntax{std::move(u)}, start, depth);
+  }
+
+  [[gnu::noinline]] Result<Parsed> parse_attributed(bool no_struct) {
+    size_t start = mark();
+    while (c_.peek_punct('#') && is_attribute_next()) {
+      c_.advance();
+      c_.advance();
+    }
+    auto operand = on_heap([&] { return parse_unary(no_struct); });
+    if (!*operand) return std::move(*operand).error();
+    return verbatim_result(start);
+  }
+
+  [[gnu::noinline]] Result<Parsed> verbatim_result(size_t start) { return verbatim_from(start); }
 
   bool is_attribute_next() const {
     const TokenTree* n = c_.peek(1);
@@ -283,8 +305,14 @@ class ExprParser {
 
   Result<Parsed> parse_postfix(bool no_struct) {
     size_t start = mark();
-    KORVO_TRY(primary, parse_primary(no_struct));
-    Parsed e = std::move(primary);
+    auto primary = on_heap([&] { return parse_primary(no_struct); });
+    if (!*primary) return std::move(*primary).error();
+    return parse_postfix_rest(start, **primary);
+  }
+
+  // Field accesses, calls, indexing and `?` after the operand.
+  [[gnu::noinline]] Result<Parsed> parse_postfix_rest(size_t start, Parsed& operand) {
+    Parsed e = std::move(operand);
     for (;;) {
       if (c_.peek_op("?")) {
         c_.advance();
@@ -407,7 +435,15 @@ class ExprParser {
     return std::nullopt;
   }
 
+  // Only parentheses go straight on: nested ones recurse through here.
   Result<Parsed> parse_primary(bool no_struct) {
+    const TokenTree* tree = c_.peek_tree();
+    if (tree && !tree->is_group(Delimiter::None) && c_.peek()->is_group(Delimiter::Parenthesis))
+      return parse_paren(mark());
+    return parse_other_primary(no_struct);
+  }
+
+  [[gnu::noinline]] Result<Parsed> parse_other_primary(bool no_struct) {
     const TokenTree* tree = c_.peek_tree();
     if (!tree) return c_.error_expected("expression");
     size_t start = mark();
@@ -522,18 +558,25 @@ class ExprParser {
     return parse_path_expr(start, no_struct);
   }
 
-  Result<Parsed> parse_paren(size_t start) {
-    auto en = *c_.enter_group(Delimiter::Parenthesis);
-    ParseCursor& in = en.inner;
-    if (in.at_end()) return verbatim_from(start);  // `()`
-    KORVO_TRY(first, parse_nested(in));
-    if (in.at_end()) {
-      ExprParen p;
-      p.paren = std::move(en.group);
-      p.inner = std::move(first.expr);
-      return structural(ExpressionSyntax{std::move(p)}, start, first.depth + 1);
-    }
-    // A tuple: check its elements, keep its tokens.
+  [[gnu::noinline]] Result<Parsed> parse_paren(size_t start) {
+    auto en = on_heap([&] { return *c_.enter_group(Delimiter::Parenthesis); });
+    ParseCursor& in = en->inner;
+    if (in.at_end()) return verbatim_result(start);  // `()`
+    auto first = on_heap([&] { return parse_nested(in); });
+    if (!*first) return std::move(*first).error();
+    if (in.at_end()) return paren_of(start, en->group, **first);
+    return parse_tuple_rest(start, in);
+  }
+
+  [[gnu::noinline]] Result<Parsed> paren_of(size_t start, SyntaxGroup& group, Nested& first) {
+    ExprParen p;
+    p.paren = std::move(group);
+    p.inner = std::move(first.expr);
+    return structural(ExpressionSyntax{std::move(p)}, start, first.depth + 1);
+  }
+
+  // A tuple: check its elements, keep its tokens.
+  [[gnu::noinline]] Result<Parsed> parse_tuple_rest(size_t start, ParseCursor& in) {
     while (!in.at_end()) {
       if (!in.peek_op(",")) return in.error_expected("`,` or `)`");
       in.advance();
