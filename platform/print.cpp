@@ -90,7 +90,7 @@ void print_segments(Printer& p, const SeparatedList<PathSegment, OpToken>& segs,
   }
 }
 
-void print_qualified(Printer& p, const std::optional<QSelf>& qself, const PathSyntax& path) {
+void print_qualified(Printer& p, const OptionalBox<QSelf>& qself, const PathSyntax& path) {
   if (!qself) {
     print(p, path);
     return;
@@ -386,7 +386,7 @@ struct ExprPrinter {
 }  // namespace
 
 void print(Printer& p, const TypeSyntax& x) {
-  std::visit(TypePrinter{p}, x.node);
+  visit_node(TypePrinter{p}, x.node);
 }
 
 void print(Printer& p, const MemberSyntax& x) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -94,21 +95,17 @@ struct SyntaxGroup {
   explicit SyntaxGroup(Delimiter d, Span s = {}) : delimiter(d), span(s), open(s), close(s) {}
 };
 
-// Copies its value on copy, so recursive nodes stay plain values. Never null
-// except after being moved from.
+// A heap value that is copied on copy, so recursive nodes stay plain values.
 template <class T>
-class Box {
+class HeapValue {
  public:
-  Box() : p_(std::make_unique<T>()) {}
-  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
-  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-  Box(Box&&) noexcept = default;
-  Box& operator=(const Box& o) {
-    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
-    return *this;
-  }
-  Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  HeapValue() = default;
+  // Defined once, in syntax.cpp, for every T a node holds.
+  HeapValue(const HeapValue& o);
+  HeapValue(HeapValue&&) noexcept = default;
+  HeapValue& operator=(const HeapValue& o);
+  HeapValue& operator=(HeapValue&& o) noexcept;
+  ~HeapValue();
 
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
@@ -117,8 +114,42 @@ class Box {
   T* get() { return p_.get(); }
   const T* get() const { return p_.get(); }
 
- private:
+ protected:
+  template <class... Args>
+  void make(Args&&... args) {
+    p_ = std::make_unique<T>(std::forward<Args>(args)...);
+  }
   std::unique_ptr<T> p_;
+};
+
+// Never null except after being moved from.
+template <class T>
+class Box : public HeapValue<T> {
+ public:
+  Box() { this->make(); }
+  Box(T value) { this->make(std::move(value)); }
+};
+
+// An optional value kept on the heap: for rare, large parts that would
+// otherwise widen every node holding them.
+template <class T>
+class OptionalBox : public HeapValue<T> {
+ public:
+  OptionalBox() = default;
+  OptionalBox(std::nullopt_t) {}
+  OptionalBox(T value) { this->make(std::move(value)); }
+  OptionalBox(std::optional<T> value) {
+    if (value) this->make(std::move(*value));
+  }
+
+  template <class... Args>
+  T& emplace(Args&&... args) {
+    this->make(std::forward<Args>(args)...);
+    return **this;
+  }
+  void reset() { this->p_.reset(); }
+  bool has_value() const { return this->p_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
 };
 
 // Elements with the separators between them; `separators[i]` follows
@@ -138,6 +169,55 @@ struct SeparatedList {
     elements.push_back(std::move(value));
   }
 };
+
+// The variant a node holds its forms in. Its special members are compiled
+// once, in syntax.cpp, instead of in every file that copies or drops a node;
+// the nodes holding it stay aggregates.
+template <class... Ts>
+struct NodeVariant : std::variant<Ts...> {
+  using std::variant<Ts...>::variant;
+  using std::variant<Ts...>::operator=;
+  NodeVariant();
+  NodeVariant(const NodeVariant& o);
+  NodeVariant(NodeVariant&& o) noexcept;
+  NodeVariant& operator=(const NodeVariant& o);
+  NodeVariant& operator=(NodeVariant&& o) noexcept;
+  ~NodeVariant();
+};
+
+// The alternative `T` of a node's variant, held inline or in a Box; null if
+// the node is another form.
+template <class T, class... Ts>
+const T* node_as(const std::variant<Ts...>& v) {
+  if constexpr ((std::is_same_v<Box<T>, Ts> || ...)) {
+    auto* b = std::get_if<Box<T>>(&v);
+    return b ? b->get() : nullptr;
+  } else {
+    return std::get_if<T>(&v);
+  }
+}
+template <class T, class... Ts>
+T* node_as(std::variant<Ts...>& v) {
+  return const_cast<T*>(node_as<T>(std::as_const(v)));
+}
+
+// std::visit that hands boxed alternatives to `f` as their value.
+template <class T>
+T& unbox(T& x) {
+  return x;
+}
+template <class T>
+T& unbox(Box<T>& x) {
+  return *x;
+}
+template <class T>
+const T& unbox(const Box<T>& x) {
+  return *x;
+}
+template <class F, class V>
+decltype(auto) visit_node(F&& f, V& v) {
+  return std::visit([&](auto& x) -> decltype(auto) { return f(unbox(x)); }, v);
+}
 
 struct TypeSyntax;
 struct ExpressionSyntax;
@@ -185,7 +265,7 @@ struct ParenthesizedArgs {
   std::optional<ReturnType> output;
 };
 
-using PathArguments = std::variant<std::monostate, AngleBracketedArgs, ParenthesizedArgs>;
+using PathArguments = NodeVariant<std::monostate, AngleBracketedArgs, ParenthesizedArgs>;
 
 // An identifier (keywords such as `crate`, `self`, `Self`, `super` and
 // `$crate` included) and its arguments.
@@ -232,13 +312,13 @@ struct QSelf {
 
 // A type-style path with an optional qualified self.
 struct PathTypeSyntax {
-  std::optional<QSelf> qself;
+  OptionalBox<QSelf> qself;
   PathSyntax path;
 };
 
 // An expression-style path (`Vec::<u8>::new`, `<T as Trait>::f`).
 struct ExpressionPathSyntax {
-  std::optional<QSelf> qself;
+  OptionalBox<QSelf> qself;
   PathSyntax path;
 };
 
@@ -256,7 +336,7 @@ struct BoundLifetimes {
 // `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`, `(?Sized)`.
 struct TraitBound {
   std::optional<SyntaxGroup> paren;
-  std::optional<BoundLifetimes> lifetimes;
+  OptionalBox<BoundLifetimes> lifetimes;
   // `?`, `~` `const`, `const`, `async`, `!`, as written.
   std::vector<SyntaxToken> modifiers;
   // The modifiers stood before `for<..>` (`?for<'a> Tr`).
@@ -272,7 +352,7 @@ struct VerbatimBound {
 };
 
 struct TypeParamBound {
-  std::variant<TraitBound, LifetimeSyntax, VerbatimBound> value;
+  NodeVariant<TraitBound, LifetimeSyntax, VerbatimBound> value;
 
   const TraitBound* trait() const { return std::get_if<TraitBound>(&value); }
   TraitBound* trait() { return std::get_if<TraitBound>(&value); }
@@ -290,7 +370,7 @@ struct ConstArgument {
 // `Item = T`, `Item<'a> = T`.
 struct AssocType {
   SyntaxToken ident;
-  std::optional<AngleBracketedArgs> generics;
+  OptionalBox<AngleBracketedArgs> generics;
   SyntaxToken eq = SyntaxToken::punct('=');
   Box<TypeSyntax> ty;
 };
@@ -298,7 +378,7 @@ struct AssocType {
 // `N = 3`, `N = { .. }`.
 struct AssocConst {
   SyntaxToken ident;
-  std::optional<AngleBracketedArgs> generics;
+  OptionalBox<AngleBracketedArgs> generics;
   SyntaxToken eq = SyntaxToken::punct('=');
   ConstArgument value;
 };
@@ -306,13 +386,13 @@ struct AssocConst {
 // `Item: Bound + Bound`.
 struct Constraint {
   SyntaxToken ident;
-  std::optional<AngleBracketedArgs> generics;
+  OptionalBox<AngleBracketedArgs> generics;
   SyntaxToken colon = SyntaxToken::punct(':');
   BoundList bounds;
 };
 
 struct GenericArgument {
-  std::variant<LifetimeSyntax, Box<TypeSyntax>, ConstArgument, AssocType, AssocConst, Constraint>
+  NodeVariant<LifetimeSyntax, Box<TypeSyntax>, ConstArgument, AssocType, AssocConst, Constraint>
       value;
 
   const LifetimeSyntax* lifetime() const { return std::get_if<LifetimeSyntax>(&value); }
@@ -343,7 +423,7 @@ struct AttributeSyntax {
   SyntaxGroup bracket{Delimiter::Bracket};
   PathSyntax path;
   // monostate: the bare path.
-  std::variant<std::monostate, List, NameValue> form;
+  NodeVariant<std::monostate, List, NameValue> form;
 
   bool is_bare() const { return std::holds_alternative<std::monostate>(form); }
   const List* list() const { return std::get_if<List>(&form); }
@@ -457,7 +537,7 @@ struct TypePtr {
 
 struct TypeReference {
   SyntaxToken and_token = SyntaxToken::punct('&');
-  std::optional<LifetimeSyntax> lifetime;
+  OptionalBox<LifetimeSyntax> lifetime;
   std::optional<SyntaxToken> mut_token;
   Box<TypeSyntax> elem;
 };
@@ -473,22 +553,23 @@ struct TypeTuple {
 };
 
 struct TypeSyntax {
-  std::variant<TypeVerbatim, TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeTraitObject,
-               TypeInfer, TypeNever, TypeMacro, TypeParen, PathTypeSyntax, TypePtr, TypeReference,
-               TypeSlice, TypeTuple>
+  // Rare, large forms are boxed so the common ones stay small.
+  NodeVariant<TypeVerbatim, TypeArray, Box<TypeBareFn>, TypeGroup, TypeImplTrait, TypeTraitObject,
+              TypeInfer, TypeNever, Box<TypeMacro>, TypeParen, PathTypeSyntax, TypePtr,
+              TypeReference, TypeSlice, TypeTuple>
       node;
 
   template <class T>
   bool is() const {
-    return std::holds_alternative<T>(node);
+    return as<T>() != nullptr;
   }
   template <class T>
   T* as() {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
   template <class T>
   const T* as() const {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
 };
 
@@ -513,7 +594,7 @@ struct MemberSyntax {
     uint32_t index = 0;
     Span span;
   };
-  std::variant<SyntaxToken, Unnamed> value;
+  NodeVariant<SyntaxToken, Unnamed> value;
 
   bool is_named() const { return std::holds_alternative<SyntaxToken>(value); }
   const SyntaxToken* ident() const { return std::get_if<SyntaxToken>(&value); }
@@ -579,21 +660,21 @@ struct ExprParen {
 };
 
 struct ExpressionSyntax {
-  std::variant<ExprVerbatim, ExprLit, ExprGroup, ExprBinary, ExprUnary, ExprCall, ExprCast,
-               ExprField, ExprIndex, ExprParen, ExpressionPathSyntax>
+  NodeVariant<ExprVerbatim, ExprLit, ExprGroup, ExprBinary, ExprUnary, ExprCall, ExprCast,
+              ExprField, ExprIndex, ExprParen, ExpressionPathSyntax>
       node;
 
   template <class T>
   bool is() const {
-    return std::holds_alternative<T>(node);
+    return as<T>() != nullptr;
   }
   template <class T>
   T* as() {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
   template <class T>
   const T* as() const {
-    return std::get_if<T>(&node);
+    return node_as<T>(node);
   }
 };
 
@@ -637,7 +718,7 @@ struct ConstParam {
 
 struct ParamSyntax {
   std::vector<AttributeSyntax> attrs;
-  std::variant<LifetimeParam, TypeParam, ConstParam> kind;
+  NodeVariant<LifetimeParam, TypeParam, ConstParam> kind;
 
   const LifetimeParam* lifetime() const { return std::get_if<LifetimeParam>(&kind); }
   const TypeParam* type() const { return std::get_if<TypeParam>(&kind); }
@@ -646,7 +727,7 @@ struct ParamSyntax {
 
 // `for<'a> Bounded: A + B`
 struct TypePredicate {
-  std::optional<BoundLifetimes> lifetimes;
+  OptionalBox<BoundLifetimes> lifetimes;
   TypeSyntax bounded_ty;
   SyntaxToken colon = SyntaxToken::punct(':');
   BoundList bounds;
@@ -660,7 +741,7 @@ struct LifetimePredicate {
 };
 
 struct PredicateSyntax {
-  std::variant<TypePredicate, LifetimePredicate> kind;
+  NodeVariant<TypePredicate, LifetimePredicate> kind;
 };
 
 struct WhereSyntax {
@@ -746,7 +827,7 @@ struct ItemSyntax {
   SyntaxToken keyword = SyntaxToken::ident("struct");  // `struct`, `enum` or `union`
   SyntaxToken ident;
   GenericsSyntax generics;
-  std::variant<Struct, Enum, Union> data;
+  NodeVariant<Struct, Enum, Union> data;
 };
 
 // ---------------------------------------------------------------------------

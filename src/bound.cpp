@@ -229,7 +229,7 @@ void FindTyParams::visit_path(const PathSyntax& path) {
 
 void FindTyParams::visit_type(const TypeSyntax& ty) {
   VisitDepthGuard guard(depth_);
-  std::visit(Overloaded{
+  visit_node(Overloaded{
                  [&](const TypeArray& t) { visit_type(*t.elem); },
                  [&](const TypeBareFn& t) {
                    for (const BareFnArg& arg : t.inputs.elements) visit_type(*arg.ty);

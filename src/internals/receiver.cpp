@@ -117,7 +117,7 @@ void ReplaceReceiver::visit_type_mut(TypeSyntax& ty) {
 }
 
 void ReplaceReceiver::visit_type_mut_impl(TypeSyntax& ty) {
-  std::visit(Overloaded{
+  visit_node(Overloaded{
                  [&](TypeArray& t) {
                    visit_type_mut(*t.elem);
                    visit_expr_mut(*t.len);
@@ -229,7 +229,7 @@ void ReplaceReceiver::visit_type_param_bound_mut(TypeParamBound& bound) {
 
 void ReplaceReceiver::visit_macro_mut(TypeMacro&) {}
 
-void ReplaceReceiver::self_to_qself(std::optional<QSelf>& qself, PathSyntax& path) {
+void ReplaceReceiver::self_to_qself(OptionalBox<QSelf>& qself, PathSyntax& path) {
   if (!starts_with_self(path)) return;
   if (path.segments.size() == 1) {
     self_to_expr_path(path);

@@ -43,7 +43,7 @@ class ReplaceReceiver {
   void visit_macro_mut(TypeMacro& mac);
 
   // `Self::Rest` into `<S<T>>::Rest`; a lone `Self` goes to self_to_expr_path.
-  void self_to_qself(std::optional<QSelf>& qself, PathSyntax& path);
+  void self_to_qself(OptionalBox<QSelf>& qself, PathSyntax& path);
   // A lone `Self` into the self type's path with turbofish arguments.
   void self_to_expr_path(PathSyntax& path);
 

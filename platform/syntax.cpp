@@ -1,0 +1,76 @@
+// The special members of the node holders, compiled once here for every
+// form the nodes hold, so that copying or dropping a node elsewhere is a call.
+#include "platform/syntax.h"
+
+namespace korvo {
+
+template <class T>
+HeapValue<T>::HeapValue(const HeapValue& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+template <class T>
+HeapValue<T>& HeapValue<T>::operator=(const HeapValue& o) {
+  if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+  return *this;
+}
+template <class T>
+HeapValue<T>& HeapValue<T>::operator=(HeapValue&& o) noexcept {
+  p_ = std::move(o.p_);
+  return *this;
+}
+template <class T>
+HeapValue<T>::~HeapValue() {}
+
+template class HeapValue<TypeSyntax>;
+template class HeapValue<ExpressionSyntax>;
+template class HeapValue<TypeBareFn>;
+template class HeapValue<TypeMacro>;
+template class HeapValue<QSelf>;
+template class HeapValue<BoundLifetimes>;
+template class HeapValue<AngleBracketedArgs>;
+template class HeapValue<LifetimeSyntax>;
+
+// Written out: g++ 12 rejects `= default` on these outside the class.
+template <class... Ts>
+NodeVariant<Ts...>::NodeVariant() {}
+template <class... Ts>
+NodeVariant<Ts...>::NodeVariant(const NodeVariant& o)
+    : std::variant<Ts...>(static_cast<const std::variant<Ts...>&>(o)) {}
+template <class... Ts>
+NodeVariant<Ts...>::NodeVariant(NodeVariant&& o) noexcept
+    : std::variant<Ts...>(static_cast<std::variant<Ts...>&&>(o)) {}
+template <class... Ts>
+NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(const NodeVariant& o) {
+  std::variant<Ts...>::operator=(o);
+  return *this;
+}
+template <class... Ts>
+NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(NodeVariant&& o) noexcept {
+  std::variant<Ts...>::operator=(std::move(o));
+  return *this;
+}
+template <class... Ts>
+NodeVariant<Ts...>::~NodeVariant() {}
+
+// An explicit instantiation needs the template's own name, which the node
+// members do not spell; their members are instantiated one by one instead.
+#define KORVO_NODE_VARIANT(V)             \
+  template V::NodeVariant();              \
+  template V::NodeVariant(const V&);      \
+  template V::NodeVariant(V&&) noexcept;  \
+  template V& V::operator=(const V&);     \
+  template V& V::operator=(V&&) noexcept; \
+  template V::~NodeVariant();
+
+KORVO_NODE_VARIANT(PathArguments)
+KORVO_NODE_VARIANT(decltype(TypeParamBound::value))
+KORVO_NODE_VARIANT(decltype(GenericArgument::value))
+KORVO_NODE_VARIANT(decltype(AttributeSyntax::form))
+KORVO_NODE_VARIANT(decltype(TypeSyntax::node))
+KORVO_NODE_VARIANT(decltype(MemberSyntax::value))
+KORVO_NODE_VARIANT(decltype(ExpressionSyntax::node))
+KORVO_NODE_VARIANT(decltype(ParamSyntax::kind))
+KORVO_NODE_VARIANT(decltype(PredicateSyntax::kind))
+KORVO_NODE_VARIANT(decltype(ItemSyntax::data))
+
+#undef KORVO_NODE_VARIANT
+
+}  // namespace korvo
