@@ -320,55 +320,8 @@ class ExprParser {
         continue;
       }
       if (c_.peek_op(".")) {
-        SyntaxToken dot = c_.advance();
-        const TokenTree* t = c_.peek();
-        if (t && t->is_ident("await")) {
-          c_.advance();
-          e = verbatim_from(start);
-          continue;
-        }
-        if (t && t->is_ident()) {
-          SyntaxToken name = c_.advance();
-          if (c_.peek_op("::")) {
-            KORVO_TRY(args, parse_angle_bracketed_args(c_));
-            (void)args;
-            if (!c_.peek_group(Delimiter::Parenthesis)) return c_.error_expected("`(`");
-          }
-          if (c_.peek_group(Delimiter::Parenthesis)) {
-            c_.advance();
-            e = verbatim_from(start);
-            continue;
-          }
-          if (e.verbatim) {
-            e = verbatim_from(start);
-            continue;
-          }
-          ExprField f;
-          size_t depth = e.depth + 1;
-          f.base = materialize(e);
-          f.dot = std::move(dot);
-          f.member = MemberSyntax{std::move(name)};
-          KORVO_TRY(p, structural(ExpressionSyntax{std::move(f)}, start, depth));
-          e = std::move(p);
-          continue;
-        }
-        if (t && t->is_literal()) {
-          SyntaxToken lit = c_.advance();
-          std::optional<uint32_t> index = tuple_index(lit.text());
-          if (!index || e.verbatim || !lit.marks.empty()) {
-            e = verbatim_from(start);  // `t.0.1` lexes `0.1` as one literal
-            continue;
-          }
-          ExprField f;
-          size_t depth = e.depth + 1;
-          f.base = materialize(e);
-          f.dot = std::move(dot);
-          f.member = MemberSyntax{MemberSyntax::Unnamed{*index, lit.span()}};
-          KORVO_TRY(p, structural(ExpressionSyntax{std::move(f)}, start, depth));
-          e = std::move(p);
-          continue;
-        }
-        return c_.error_expected("field or method name");
+        if (auto err = parse_dot(start, e)) return std::move(*err);
+        continue;
       }
       if (c_.peek_group(Delimiter::Parenthesis)) {
         if (e.verbatim) {
@@ -376,22 +329,7 @@ class ExprParser {
           e = verbatim_from(start);
           continue;
         }
-        auto en = *c_.enter_group(Delimiter::Parenthesis);
-        ExprCall call;
-        call.paren = std::move(en.group);
-        size_t depth = e.depth;
-        while (!en.inner.at_end()) {
-          KORVO_TRY(arg, parse_nested(en.inner));
-          depth = std::max(depth, arg.depth);
-          call.args.elements.push_back(std::move(arg.expr));
-          if (en.inner.at_end()) break;
-          if (!en.inner.peek_op(",")) return en.inner.error_expected("`,`");
-          call.args.separators.push_back(en.inner.advance());
-        }
-        call.paren.inner = en.inner.take_trailing_marks();
-        call.func = materialize(e);
-        KORVO_TRY(p, structural(ExpressionSyntax{std::move(call)}, start, depth + 1));
-        e = std::move(p);
+        if (auto err = parse_call(start, e)) return std::move(*err);
         continue;
       }
       if (c_.peek_group(Delimiter::Bracket)) {
@@ -400,22 +338,102 @@ class ExprParser {
           e = verbatim_from(start);
           continue;
         }
-        auto en = *c_.enter_group(Delimiter::Bracket);
-        KORVO_TRY(index, parse_nested(en.inner));
-        if (auto err = en.inner.expect_end()) return std::move(*err);
-        ExprIndex ix;
-        size_t depth = std::max(e.depth, index.depth) + 1;
-        ix.expr = materialize(e);
-        ix.bracket = std::move(en.group);
-        ix.index = std::move(index.expr);
-        KORVO_TRY(p, structural(ExpressionSyntax{std::move(ix)}, start, depth));
-        e = std::move(p);
+        if (auto err = parse_index(start, e)) return std::move(*err);
         continue;
       }
       break;
     }
     e.end = mark();
     return e;
+  }
+
+  // `.field`, `.0`, `.method(..)`, `.await` after `e`.
+  [[gnu::noinline]] std::optional<SpannedError> parse_dot(size_t start, Parsed& e) {
+    SyntaxToken dot = c_.advance();
+    const TokenTree* t = c_.peek();
+    if (t && t->is_ident("await")) {
+      c_.advance();
+      e = verbatim_from(start);
+      return std::nullopt;
+    }
+    if (t && t->is_ident()) {
+      SyntaxToken name = c_.advance();
+      if (c_.peek_op("::")) {
+        KORVO_TRY(args, parse_angle_bracketed_args(c_));
+        (void)args;
+        if (!c_.peek_group(Delimiter::Parenthesis)) return c_.error_expected("`(`");
+      }
+      if (c_.peek_group(Delimiter::Parenthesis)) {
+        c_.advance();
+        e = verbatim_from(start);
+        return std::nullopt;
+      }
+      if (e.verbatim) {
+        e = verbatim_from(start);
+        return std::nullopt;
+      }
+      ExprField f;
+      size_t depth = e.depth + 1;
+      f.base = materialize(e);
+      f.dot = std::move(dot);
+      f.member = MemberSyntax{std::move(name)};
+      return replace(e, structural(ExpressionSyntax{std::move(f)}, start, depth));
+    }
+    if (t && t->is_literal()) {
+      SyntaxToken lit = c_.advance();
+      std::optional<uint32_t> index = tuple_index(lit.text());
+      if (!index || e.verbatim || !lit.marks.empty()) {
+        e = verbatim_from(start);  // `t.0.1` lexes `0.1` as one literal
+        return std::nullopt;
+      }
+      ExprField f;
+      size_t depth = e.depth + 1;
+      f.base = materialize(e);
+      f.dot = std::move(dot);
+      f.member = MemberSyntax{MemberSyntax::Unnamed{*index, lit.span()}};
+      return replace(e, structural(ExpressionSyntax{std::move(f)}, start, depth));
+    }
+    return c_.error_expected("field or method name");
+  }
+
+  // Calls and indexing leave `e` as the whole expression; nested ones
+  // recurse through here, so the nodes are built on the heap.
+  [[gnu::noinline]] std::optional<SpannedError> parse_call(size_t start, Parsed& e) {
+    auto en = on_heap([&] { return *c_.enter_group(Delimiter::Parenthesis); });
+    auto call = std::make_unique<ExprCall>();
+    call->paren = std::move(en->group);
+    size_t depth = e.depth;
+    while (!en->inner.at_end()) {
+      auto arg = on_heap([&] { return parse_nested(en->inner); });
+      if (!*arg) return std::move(*arg).error();
+      depth = std::max(depth, (*arg)->depth);
+      call->args.elements.push_back(std::move((*arg)->expr));
+      if (en->inner.at_end()) break;
+      if (!en->inner.peek_op(",")) return en->inner.error_expected("`,`");
+      call->args.separators.push_back(en->inner.advance());
+    }
+    call->paren.inner = en->inner.take_trailing_marks();
+    call->func = materialize(e);
+    return replace(e, structural(ExpressionSyntax{std::move(*call)}, start, depth + 1));
+  }
+
+  [[gnu::noinline]] std::optional<SpannedError> parse_index(size_t start, Parsed& e) {
+    auto en = on_heap([&] { return *c_.enter_group(Delimiter::Bracket); });
+    auto index = on_heap([&] { return parse_nested(en->inner); });
+    if (!*index) return std::move(*index).error();
+    if (auto err = en->inner.expect_end()) return std::move(*err);
+    auto ix = std::make_unique<ExprIndex>();
+    size_t depth = std::max(e.depth, (*index)->depth) + 1;
+    ix->expr = materialize(e);
+    ix->bracket = std::move(en->group);
+    ix->index = std::move((*index)->expr);
+    return replace(e, structural(ExpressionSyntax{std::move(*ix)}, start, depth));
+  }
+
+  static std::optional<SpannedError> replace(Parsed& e, Result<Parsed> p) {
+    if (!p) return std::move(p).error();
+    e = std::move(*p);
+    return std::nullopt;
   }
 
   // Consumes tokens up to (not including) the first one for which `stop`
