@@ -40,11 +40,11 @@ std::string repeat(std::string_view s, size_t n) {
 
 using Level = std::function<TokenStream(TokenStream)>;
 
-// `before (inner after)` in a group of `d`.
-Level group(Delimiter d, std::string before = "", std::string after = "") {
+// `before (inner after) behind`, the group of `d`.
+Level group(Delimiter d, std::string before = "", std::string after = "", std::string behind = "") {
   return [=](TokenStream inner) {
-    return cat(
-        {src(before), single_tree(TokenTree::group(d, cat({std::move(inner), src(after)})))});
+    TokenTree g = TokenTree::group(d, cat({std::move(inner), src(after)}));
+    return cat({src(before), single_tree(std::move(g)), src(behind)});
   };
 }
 
@@ -78,6 +78,13 @@ Item in_bound(std::string open, std::string close) {
   return text("#[korvo(bound = \"T: Tr<", open, "u8", close, ">\")] struct S<T> { a: T }");
 }
 
+// `[u8; len]`.
+Level array_of_len() {
+  return [](TokenStream len) {
+    return single_tree(TokenTree::group(Delimiter::Bracket, cat({src("u8;"), std::move(len)})));
+  };
+}
+
 struct Kind {
   const char* name;
   Item item;
@@ -97,6 +104,7 @@ std::vector<Kind> kinds() {
       {"pointers", field_type("u8", tokens("*const"))},
       {"generic arguments", field_type("u8", tokens("Vec<", ">"))},
       {"qualified paths", field_type("u8", tokens("<", "as Tr>::A"))},
+      {"trait objects", field_type("u8", group(Delimiter::Parenthesis, "Box<dyn Fn", "", ">"))},
       {"bound generics", in_bound("Vec<", ">")},
       {"bound fn types", in_bound("fn() -> ", "")},
       {"bound parens", in_bound("(", ")")},
@@ -104,11 +112,8 @@ std::vector<Kind> kinds() {
        text("#[korvo(from = \"", "Vec<", "u8", ">", "\", into = \"T\")] struct S {}"),
        "failed to parse type"},
       {"where clauses", text("struct S<T> where T: Tr<", "Vec<", "u8", ">", "> { a: T }")},
-      {"array lengths", field_type("1", group(Delimiter::Parenthesis),
-                                   [](TokenStream len) {
-                                     return single_tree(TokenTree::group(
-                                         Delimiter::Bracket, cat({src("u8;"), std::move(len)})));
-                                   })},
+      {"array lengths", field_type("1", group(Delimiter::Parenthesis), array_of_len())},
+      {"calls", field_type("1", group(Delimiter::Parenthesis, "f"), array_of_len())},
       {"discriminants", text("enum E { A = ", "(", "1", ")", " }")},
       {"negations", text("struct S { a: [u8; ", "- ", "1", "", "] }")},
   };
