@@ -53,10 +53,11 @@ Level tokens(std::string before, std::string after = "") {
   return [=](TokenStream inner) { return cat({src(before), std::move(inner), src(after)}); };
 }
 
-// Built as trees, not lexed, so the entry's own group limit is what refuses.
+// An item with its nesting `n` levels deep.
 using Item = std::function<TokenStream(size_t)>;
 
-// A field's type: `leaf` in `n` levels, all inside `outer`.
+// A field's type: `leaf` in `n` levels, all inside `outer`. Built as trees,
+// not lexed, so the entry's own group limit is what refuses.
 Item field_type(std::string leaf, Level level, Level outer = tokens("")) {
   return [=](size_t n) {
     TokenStream ty = src(leaf);
@@ -164,17 +165,26 @@ void* run_kind(void* kind) {
   return nullptr;
 }
 
-TEST(StackDepthTest, DeepestAcceptedInputsExpandOnASmallStack) {
-  for (const Kind& k : kinds()) {
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, KORVO_TEST_STACK_SIZE), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, run_kind, const_cast<Kind*>(&k)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-  }
+class StackDepthTest : public testing::TestWithParam<Kind> {};
+
+TEST_P(StackDepthTest, DeepestAcceptedInputExpandsOnASmallStack) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, KORVO_TEST_STACK_SIZE), 0);
+  pthread_t thread;
+  Kind kind = GetParam();
+  ASSERT_EQ(pthread_create(&thread, &attr, run_kind, &kind), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StackDepthTest, testing::ValuesIn(kinds()),
+                         [](const testing::TestParamInfo<Kind>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace korvo
