@@ -162,11 +162,16 @@ class ExprParser {
     size_t depth;
   };
   // A whole expression from another cursor (a group's contents).
-  static Result<Nested> parse_nested(ParseCursor& inner) {
+  // Its frame stays small: nested parentheses recurse through it.
+  [[gnu::noinline]] static Result<Nested> parse_nested(ParseCursor& inner) {
     ExprParser sub(inner);
-    KORVO_TRY(p, sub.parse_bp(0, false));
+    auto p = on_heap([&] { return sub.parse_bp(0, false); });
+    if (!*p) return std::move(*p).error();
+    return sub.nested_of(**p);
+  }
+  [[gnu::noinline]] Result<Nested> nested_of(Parsed& p) {
     size_t depth = p.depth;
-    return Nested{sub.materialize(p), depth};
+    return Nested{materialize(p), depth};
   }
 
   Result<Parsed> parse_bp(int min_prec, bool no_struct) {
@@ -235,7 +240,8 @@ class ExprParser {
   }
 
   // `lhs op rhs`; with `extend`, one more link of the run `lhs` already is.
-  Result<Parsed> binary(Parsed& lhs, bool extend, OpToken op, Parsed& rhs, size_t start) {
+  [[gnu::noinline]] Result<Parsed> binary(Parsed& lhs, bool extend, OpToken op, Parsed& rhs,
+                                          size_t start) {
     ExprBinary::Link link{std::move(op), materialize(rhs)};
     if (extend) {
       size_t depth = std::max(lhs.depth, rhs.depth + 1);
@@ -248,45 +254,62 @@ class ExprParser {
     return structural(ExpressionSyntax{std::move(bin)}, start, std::max(lhs.depth, rhs.depth) + 1);
   }
 
+  // The forms below keep parse_unary's frame small: `- - x` and `&&x`
+  // recurse through it.
   Result<Parsed> parse_unary(bool no_struct) {
     ParseCursor::NestingGuard guard(c_);
     if (!guard.ok()) return guard.error();
-    size_t start = mark();
-    if (c_.peek_punct('&')) {
-      // `&x`, `&mut x`, `&raw const x`; `&&x` is two of them.
-      c_.advance();
-      const TokenTree* n = c_.peek(1);
-      if (c_.peek_keyword("raw") && n && (n->is_ident("const") || n->is_ident("mut"))) {
-        c_.advance();
-        c_.advance();
-      } else {
-        c_.eat_keyword("mut");
-      }
-      KORVO_TRY(operand, parse_unary(no_struct));
-      (void)operand;
-      return verbatim_from(start);
-    }
+    if (c_.peek_punct('&')) return parse_borrow(no_struct);
     std::string_view op = c_.peek_op_text();
-    if (op == "!" || op == "-" || op == "*") {
-      SyntaxToken tok = c_.advance();
-      KORVO_TRY(operand, parse_unary(no_struct));
-      size_t depth = operand.depth + 1;
-      ExprUnary u;
-      u.op = std::move(tok);
-      u.operand = materialize(operand);
-      return structural(ExpressionSyntax{std::move(u)}, start, depth);
-    }
-    if (c_.peek_punct('#') && is_attribute_next()) {
-      while (c_.peek_punct('#') && is_attribute_next()) {
-        c_.advance();
-        c_.advance();
-      }
-      KORVO_TRY(operand, parse_unary(no_struct));
-      (void)operand;
-      return verbatim_from(start);
-    }
+    if (op == "!" || op == "-" || op == "*") return parse_unary_op(no_struct);
+    if (c_.peek_punct('#') && is_attribute_next()) return parse_attributed(no_struct);
     return parse_postfix(no_struct);
   }
+
+  // `&x`, `&mut x`, `&raw const x`; `&&x` is two of them.
+  [[gnu::noinline]] Result<Parsed> parse_borrow(bool no_struct) {
+    size_t start = mark();
+    c_.advance();
+    const TokenTree* n = c_.peek(1);
+    if (c_.peek_keyword("raw") && n && (n->is_ident("const") || n->is_ident("mut"))) {
+      c_.advance();
+      c_.advance();
+    } else {
+      c_.eat_keyword("mut");
+    }
+    auto operand = on_heap([&] { return parse_unary(no_struct); });
+    if (!*operand) return std::move(*operand).error();
+    return verbatim_result(start);
+  }
+
+  [[gnu::noinline]] Result<Parsed> parse_unary_op(bool no_struct) {
+    size_t start = mark();
+    auto tok = std::make_unique<SyntaxToken>(c_.advance());
+    auto operand = on_heap([&] { return parse_unary(no_struct); });
+    if (!*operand) return std::move(*operand).error();
+    return unary_of(start, *tok, **operand);
+  }
+
+  [[gnu::noinline]] Result<Parsed> unary_of(size_t start, SyntaxToken& tok, Parsed& operand) {
+    size_t depth = operand.depth + 1;
+    ExprUnary u;
+    u.op = std::move(tok);
+    u.operand = materialize(operand);
+    return structural(ExpressionSyntax{std::move(u)}, start, depth);
+  }
+
+  [[gnu::noinline]] Result<Parsed> parse_attributed(bool no_struct) {
+    size_t start = mark();
+    while (c_.peek_punct('#') && is_attribute_next()) {
+      c_.advance();
+      c_.advance();
+    }
+    auto operand = on_heap([&] { return parse_unary(no_struct); });
+    if (!*operand) return std::move(*operand).error();
+    return verbatim_result(start);
+  }
+
+  [[gnu::noinline]] Result<Parsed> verbatim_result(size_t start) { return verbatim_from(start); }
 
   bool is_attribute_next() const {
     const TokenTree* n = c_.peek(1);
@@ -295,8 +318,14 @@ class ExprParser {
 
   Result<Parsed> parse_postfix(bool no_struct) {
     size_t start = mark();
-    KORVO_TRY(primary, parse_primary(no_struct));
-    Parsed e = std::move(primary);
+    auto primary = on_heap([&] { return parse_primary(no_struct); });
+    if (!*primary) return std::move(*primary).error();
+    return parse_postfix_rest(start, **primary);
+  }
+
+  // Field accesses, calls, indexing and `?` after the operand.
+  [[gnu::noinline]] Result<Parsed> parse_postfix_rest(size_t start, Parsed& operand) {
+    Parsed e = std::move(operand);
     for (;;) {
       if (c_.peek_op("?")) {
         c_.advance();
@@ -304,55 +333,8 @@ class ExprParser {
         continue;
       }
       if (c_.peek_op(".")) {
-        SyntaxToken dot = c_.advance();
-        const TokenTree* t = c_.peek();
-        if (t && t->is_ident("await")) {
-          c_.advance();
-          e = verbatim_from(start);
-          continue;
-        }
-        if (t && t->is_ident()) {
-          SyntaxToken name = c_.advance();
-          if (c_.peek_op("::")) {
-            KORVO_TRY(args, parse_angle_bracketed_args(c_));
-            (void)args;
-            if (!c_.peek_group(Delimiter::Parenthesis)) return c_.error_expected("`(`");
-          }
-          if (c_.peek_group(Delimiter::Parenthesis)) {
-            c_.advance();
-            e = verbatim_from(start);
-            continue;
-          }
-          if (e.verbatim) {
-            e = verbatim_from(start);
-            continue;
-          }
-          ExprField f;
-          size_t depth = e.depth + 1;
-          f.base = materialize(e);
-          f.dot = std::move(dot);
-          f.member = MemberSyntax{std::move(name)};
-          KORVO_TRY(p, structural(ExpressionSyntax{std::move(f)}, start, depth));
-          e = std::move(p);
-          continue;
-        }
-        if (t && t->is_literal()) {
-          SyntaxToken lit = c_.advance();
-          std::optional<uint32_t> index = tuple_index(lit.text());
-          if (!index || e.verbatim || !lit.marks.empty()) {
-            e = verbatim_from(start);  // `t.0.1` lexes `0.1` as one literal
-            continue;
-          }
-          ExprField f;
-          size_t depth = e.depth + 1;
-          f.base = materialize(e);
-          f.dot = std::move(dot);
-          f.member = MemberSyntax{MemberSyntax::Unnamed{*index, lit.span()}};
-          KORVO_TRY(p, structural(ExpressionSyntax{std::move(f)}, start, depth));
-          e = std::move(p);
-          continue;
-        }
-        return c_.error_expected("field or method name");
+        if (auto err = parse_dot(start, e)) return std::move(*err);
+        continue;
       }
       if (c_.peek_group(Delimiter::Parenthesis)) {
         if (e.verbatim) {
@@ -360,22 +342,7 @@ class ExprParser {
           e = verbatim_from(start);
           continue;
         }
-        auto en = *c_.enter_group(Delimiter::Parenthesis);
-        ExprCall call;
-        call.paren = std::move(en.group);
-        size_t depth = e.depth;
-        while (!en.inner.at_end()) {
-          KORVO_TRY(arg, parse_nested(en.inner));
-          depth = std::max(depth, arg.depth);
-          call.args.elements.push_back(std::move(arg.expr));
-          if (en.inner.at_end()) break;
-          if (!en.inner.peek_op(",")) return en.inner.error_expected("`,`");
-          call.args.separators.push_back(en.inner.advance());
-        }
-        call.paren.inner = en.inner.take_trailing_marks();
-        call.func = materialize(e);
-        KORVO_TRY(p, structural(ExpressionSyntax{std::move(call)}, start, depth + 1));
-        e = std::move(p);
+        if (auto err = parse_call(start, e)) return std::move(*err);
         continue;
       }
       if (c_.peek_group(Delimiter::Bracket)) {
@@ -384,22 +351,102 @@ class ExprParser {
           e = verbatim_from(start);
           continue;
         }
-        auto en = *c_.enter_group(Delimiter::Bracket);
-        KORVO_TRY(index, parse_nested(en.inner));
-        if (auto err = en.inner.expect_end()) return std::move(*err);
-        ExprIndex ix;
-        size_t depth = std::max(e.depth, index.depth) + 1;
-        ix.expr = materialize(e);
-        ix.bracket = std::move(en.group);
-        ix.index = std::move(index.expr);
-        KORVO_TRY(p, structural(ExpressionSyntax{std::move(ix)}, start, depth));
-        e = std::move(p);
+        if (auto err = parse_index(start, e)) return std::move(*err);
         continue;
       }
       break;
     }
     e.end = mark();
     return e;
+  }
+
+  // `.field`, `.0`, `.method(..)`, `.await` after `e`.
+  [[gnu::noinline]] std::optional<SpannedError> parse_dot(size_t start, Parsed& e) {
+    SyntaxToken dot = c_.advance();
+    const TokenTree* t = c_.peek();
+    if (t && t->is_ident("await")) {
+      c_.advance();
+      e = verbatim_from(start);
+      return std::nullopt;
+    }
+    if (t && t->is_ident()) {
+      SyntaxToken name = c_.advance();
+      if (c_.peek_op("::")) {
+        KORVO_TRY(args, parse_angle_bracketed_args(c_));
+        (void)args;
+        if (!c_.peek_group(Delimiter::Parenthesis)) return c_.error_expected("`(`");
+      }
+      if (c_.peek_group(Delimiter::Parenthesis)) {
+        c_.advance();
+        e = verbatim_from(start);
+        return std::nullopt;
+      }
+      if (e.verbatim) {
+        e = verbatim_from(start);
+        return std::nullopt;
+      }
+      ExprField f;
+      size_t depth = e.depth + 1;
+      f.base = materialize(e);
+      f.dot = std::move(dot);
+      f.member = MemberSyntax{std::move(name)};
+      return replace(e, structural(ExpressionSyntax{std::move(f)}, start, depth));
+    }
+    if (t && t->is_literal()) {
+      SyntaxToken lit = c_.advance();
+      std::optional<uint32_t> index = tuple_index(lit.text());
+      if (!index || e.verbatim || !lit.marks.empty()) {
+        e = verbatim_from(start);  // `t.0.1` lexes `0.1` as one literal
+        return std::nullopt;
+      }
+      ExprField f;
+      size_t depth = e.depth + 1;
+      f.base = materialize(e);
+      f.dot = std::move(dot);
+      f.member = MemberSyntax{MemberSyntax::Unnamed{*index, lit.span()}};
+      return replace(e, structural(ExpressionSyntax{std::move(f)}, start, depth));
+    }
+    return c_.error_expected("field or method name");
+  }
+
+  // Calls and indexing leave `e` as the whole expression; nested ones
+  // recurse through here, so the nodes are built on the heap.
+  [[gnu::noinline]] std::optional<SpannedError> parse_call(size_t start, Parsed& e) {
+    auto en = on_heap([&] { return *c_.enter_group(Delimiter::Parenthesis); });
+    auto call = std::make_unique<ExprCall>();
+    call->paren = std::move(en->group);
+    size_t depth = e.depth;
+    while (!en->inner.at_end()) {
+      auto arg = on_heap([&] { return parse_nested(en->inner); });
+      if (!*arg) return std::move(*arg).error();
+      depth = std::max(depth, (*arg)->depth);
+      call->args.elements.push_back(std::move((*arg)->expr));
+      if (en->inner.at_end()) break;
+      if (!en->inner.peek_op(",")) return en->inner.error_expected("`,`");
+      call->args.separators.push_back(en->inner.advance());
+    }
+    call->paren.inner = en->inner.take_trailing_marks();
+    call->func = materialize(e);
+    return replace(e, structural(ExpressionSyntax{std::move(*call)}, start, depth + 1));
+  }
+
+  [[gnu::noinline]] std::optional<SpannedError> parse_index(size_t start, Parsed& e) {
+    auto en = on_heap([&] { return *c_.enter_group(Delimiter::Bracket); });
+    auto index = on_heap([&] { return parse_nested(en->inner); });
+    if (!*index) return std::move(*index).error();
+    if (auto err = en->inner.expect_end()) return std::move(*err);
+    auto ix = std::make_unique<ExprIndex>();
+    size_t depth = std::max(e.depth, (*index)->depth) + 1;
+    ix->expr = materialize(e);
+    ix->bracket = std::move(en->group);
+    ix->index = std::move((*index)->expr);
+    return replace(e, structural(ExpressionSyntax{std::move(*ix)}, start, depth));
+  }
+
+  static std::optional<SpannedError> replace(Parsed& e, Result<Parsed> p) {
+    if (!p) return std::move(p).error();
+    e = std::move(*p);
+    return std::nullopt;
   }
 
   // Consumes tokens up to (not including) the first one for which `stop`
@@ -419,7 +466,15 @@ class ExprParser {
     return std::nullopt;
   }
 
+  // Only parentheses go straight on: nested ones recurse through here.
   Result<Parsed> parse_primary(bool no_struct) {
+    const TokenTree* tree = c_.peek_tree();
+    if (tree && !tree->is_group(Delimiter::None) && c_.peek()->is_group(Delimiter::Parenthesis))
+      return parse_paren(mark());
+    return parse_other_primary(no_struct);
+  }
+
+  [[gnu::noinline]] Result<Parsed> parse_other_primary(bool no_struct) {
     const TokenTree* tree = c_.peek_tree();
     if (!tree) return c_.error_expected("expression");
     size_t start = mark();
@@ -534,18 +589,25 @@ class ExprParser {
     return parse_path_expr(start, no_struct);
   }
 
-  Result<Parsed> parse_paren(size_t start) {
-    auto en = *c_.enter_group(Delimiter::Parenthesis);
-    ParseCursor& in = en.inner;
-    if (in.at_end()) return verbatim_from(start);  // `()`
-    KORVO_TRY(first, parse_nested(in));
-    if (in.at_end()) {
-      ExprParen p;
-      p.paren = std::move(en.group);
-      p.inner = std::move(first.expr);
-      return structural(ExpressionSyntax{std::move(p)}, start, first.depth + 1);
-    }
-    // A tuple: check its elements, keep its tokens.
+  [[gnu::noinline]] Result<Parsed> parse_paren(size_t start) {
+    auto en = on_heap([&] { return *c_.enter_group(Delimiter::Parenthesis); });
+    ParseCursor& in = en->inner;
+    if (in.at_end()) return verbatim_result(start);  // `()`
+    auto first = on_heap([&] { return parse_nested(in); });
+    if (!*first) return std::move(*first).error();
+    if (in.at_end()) return paren_of(start, en->group, **first);
+    return parse_tuple_rest(start, in);
+  }
+
+  [[gnu::noinline]] Result<Parsed> paren_of(size_t start, SyntaxGroup& group, Nested& first) {
+    ExprParen p;
+    p.paren = std::move(group);
+    p.inner = std::move(first.expr);
+    return structural(ExpressionSyntax{std::move(p)}, start, first.depth + 1);
+  }
+
+  // A tuple: check its elements, keep its tokens.
+  [[gnu::noinline]] Result<Parsed> parse_tuple_rest(size_t start, ParseCursor& in) {
     while (!in.at_end()) {
       if (!in.peek_op(",")) return in.error_expected("`,` or `)`");
       in.advance();

@@ -1,6 +1,7 @@
 // Helpers the syntax parsers share; not part of the platform's interface.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/syntax.h"
@@ -13,6 +14,36 @@
   auto& var = *var##_result
 
 namespace korvo::parse_detail {
+
+// The result of `parse()` built straight in heap memory: a frame on a
+// recursive path then holds a pointer, not a node of hundreds of bytes.
+template <class F>
+auto on_heap(F&& parse) {
+  using R = decltype(parse());
+  return std::unique_ptr<R>(new R(parse()));
+}
+
+// `value` moved into a Result in a frame of its own. (g++ 12 takes the
+// variant inside a moved PathSegment for uninitialised.)
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <class T>
+[[gnu::noinline]] Result<T> moved_result(T& value) {
+  return std::move(value);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// A type, boxed without a TypeSyntax in the caller's frame.
+Result<Box<TypeSyntax>> parse_type_boxed(ParseCursor& c, bool allow_plus);
+// `node` as a type, the large TypeSyntax built in a frame of its own.
+template <class Node>
+[[gnu::noinline]] Result<TypeSyntax> as_type(Node&& node) {
+  return TypeSyntax{std::forward<Node>(node)};
+}
 
 // Keywords that never name a path segment (`self`, `Self`, `super`, `crate`
 // do, and so do the weak and edition-dependent keywords).

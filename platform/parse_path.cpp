@@ -69,7 +69,7 @@ Result<BoundLifetimes> parse_bound_lifetimes(ParseCursor& c) {
 Result<std::optional<ReturnType>> parse_return_type(ParseCursor& c) {
   auto arrow = c.eat_op("->");
   if (!arrow) return std::optional<ReturnType>{};
-  KORVO_TRY(ty, parse_type(c, false));
+  KORVO_TRY(ty, parse_type_boxed(c, false));
   ReturnType out;
   out.arrow = std::move(*arrow);
   out.ty = std::move(ty);
@@ -118,7 +118,7 @@ Result<GenericArgument> parse_assoc(ParseCursor& c, SyntaxToken ident,
     out.value = parse_const_tokens(c);
     return GenericArgument{std::move(out)};
   }
-  KORVO_TRY(ty, parse_type(c, true));
+  KORVO_TRY(ty, parse_type_boxed(c, true));
   AssocType out;
   out.ident = std::move(ident);
   out.generics = std::move(generics);
@@ -131,23 +131,59 @@ bool at_assoc_operator(const ParseCursor& c) {
   return c.peek_op("=") || c.peek_op(":");
 }
 
+// A `$t:ty` or a `$e:expr` fragment: a type if it reads as one.
+[[gnu::noinline]] Result<GenericArgument> parse_fragment_argument(ParseCursor& c) {
+  auto cp = c.checkpoint();
+  auto ty = on_heap([&] { return parse_type_boxed(c, true); });
+  if (*ty && (c.at_end() || c.peek_op(",") || c.peek_punct('>')))
+    return GenericArgument{std::move(**ty)};
+  c.rewind(cp);
+  ConstArgument out;
+  out.tokens.push_back(c.advance_tree());
+  return GenericArgument{std::move(out)};
+}
+
+// After `ident<..>`: an associated item, or a type path that goes on.
+[[gnu::noinline]] Result<GenericArgument> finish_generic_path(ParseCursor& c, SyntaxToken& ident,
+                                                              AngleBracketedArgs& generics) {
+  if (at_assoc_operator(c)) return parse_assoc(c, std::move(ident), std::move(generics));
+  PathSyntax path;
+  PathSegment first;
+  first.ident = std::move(ident);
+  first.arguments = std::move(generics);
+  path.segments.elements.push_back(std::move(first));
+  if (auto err = continue_path(c, PathStyle::Type, path)) return std::move(*err);
+  KORVO_TRY(ty, finish_path_type(c, PathTypeSyntax{std::nullopt, std::move(path)}, true));
+  return GenericArgument{Box<TypeSyntax>(std::move(ty))};
+}
+
+// `Item<'a> = T`, or a type such as `Vec<T>` that goes on from here (read
+// once: re-reading would cost time exponential in the nesting).
+[[gnu::noinline]] Result<GenericArgument> parse_generic_path(ParseCursor& c) {
+  auto ident = std::make_unique<SyntaxToken>(c.advance());
+  auto generics = on_heap([&] { return parse_angle_args(c, std::nullopt); });
+  if (!*generics) return std::move(*generics).error();
+  return finish_generic_path(c, *ident, **generics);
+}
+
+[[gnu::noinline]] Result<GenericArgument> parse_type_argument(ParseCursor& c) {
+  KORVO_TRY(ty, parse_type_boxed(c, true));
+  return GenericArgument{std::move(ty)};
+}
+
+[[gnu::noinline]] Result<GenericArgument> parse_lifetime_argument(ParseCursor& c) {
+  KORVO_TRY(lt, parse_lifetime(c));
+  return GenericArgument{std::move(lt)};
+}
+
+[[gnu::noinline]] Result<GenericArgument> parse_const_argument(ParseCursor& c) {
+  return GenericArgument{parse_const_tokens(c)};
+}
+
 Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
-  if (c.peek_lifetime()) {
-    KORVO_TRY(lt, parse_lifetime(c));
-    return GenericArgument{std::move(lt)};
-  }
-  if (c.peek_group(Delimiter::None)) {
-    // A `$t:ty` or a `$e:expr` fragment: a type if it reads as one.
-    auto cp = c.checkpoint();
-    auto ty = parse_type(c, true);
-    if (ty && (c.at_end() || c.peek_op(",") || c.peek_punct('>')))
-      return GenericArgument{Box<TypeSyntax>(std::move(*ty))};
-    c.rewind(cp);
-    ConstArgument out;
-    out.tokens.push_back(c.advance_tree());
-    return GenericArgument{std::move(out)};
-  }
-  if (is_const_start(c)) return GenericArgument{parse_const_tokens(c)};
+  if (c.peek_lifetime()) return parse_lifetime_argument(c);
+  if (c.peek_group(Delimiter::None)) return parse_fragment_argument(c);
+  if (is_const_start(c)) return parse_const_argument(c);
   const TokenTree* t = c.peek();
   if (t && t->is_ident()) {
     std::string_view next = c.peek_op_text(1);
@@ -156,24 +192,9 @@ Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
       return parse_assoc(c, std::move(ident), std::nullopt);
     }
     const TokenTree* n = c.peek(1);
-    if (n && n->is_punct('<') && is_segment_ident(*t)) {
-      // `Item<'a> = T`, or a type such as `Vec<T>` that goes on from here
-      // (read once: re-reading would cost time exponential in the nesting).
-      SyntaxToken ident = c.advance();
-      KORVO_TRY(generics, parse_angle_args(c, std::nullopt));
-      if (at_assoc_operator(c)) return parse_assoc(c, std::move(ident), std::move(generics));
-      PathSyntax path;
-      PathSegment first;
-      first.ident = std::move(ident);
-      first.arguments = std::move(generics);
-      path.segments.elements.push_back(std::move(first));
-      if (auto err = continue_path(c, PathStyle::Type, path)) return std::move(*err);
-      KORVO_TRY(ty, finish_path_type(c, PathTypeSyntax{std::nullopt, std::move(path)}, true));
-      return GenericArgument{Box<TypeSyntax>(std::move(ty))};
-    }
+    if (n && n->is_punct('<') && is_segment_ident(*t)) return parse_generic_path(c);
   }
-  KORVO_TRY(ty, parse_type(c, true));
-  return GenericArgument{Box<TypeSyntax>(std::move(ty))};
+  return parse_type_argument(c);
 }
 
 }  // namespace
@@ -181,31 +202,32 @@ Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
 Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToken> colon2) {
   ParseCursor::NestingGuard guard(c);
   if (!guard.ok()) return guard.error();
-  AngleBracketedArgs out;
-  out.colon2 = std::move(colon2);
-  KORVO_TRY(lt, c.expect_punct('<'));
-  out.lt = std::move(lt);
+  auto out = std::make_unique<AngleBracketedArgs>();
+  out->colon2 = std::move(colon2);
+  if (!c.peek_punct('<')) return c.error_expected("`<`");
+  out->lt = c.advance();
   while (!c.peek_punct('>')) {
-    KORVO_TRY(arg, parse_generic_argument(c));
-    out.args.elements.push_back(std::move(arg));
+    auto arg = on_heap([&] { return parse_generic_argument(c); });
+    if (!*arg) return std::move(*arg).error();
+    out->args.elements.push_back(std::move(**arg));
     if (c.peek_punct('>')) break;
     if (!c.peek_op(",")) return c.error_expected("`,` or `>`");
-    out.args.separators.push_back(c.advance());
+    out->args.separators.push_back(c.advance());
   }
-  out.gt = c.advance();
-  return out;
+  out->gt = c.advance();
+  return moved_result(*out);
 }
 
 namespace {
 
-Result<ParenthesizedArgs> parse_parenthesized_args(ParseCursor& c) {
+[[gnu::noinline]] Result<ParenthesizedArgs> parse_parenthesized_args(ParseCursor& c) {
   ParenthesizedArgs out;
   KORVO_TRY(e, c.expect_group(Delimiter::Parenthesis));
   out.paren = std::move(e.group);
   ParseCursor& in = e.inner;
   while (!in.at_end()) {
-    KORVO_TRY(ty, parse_type(in, true));
-    out.inputs.elements.push_back(std::move(ty));
+    KORVO_TRY(ty, parse_type_boxed(in, true));
+    out.inputs.elements.push_back(std::move(*ty));
     if (in.at_end()) break;
     if (!in.peek_op(",")) return in.error_expected("`,`");
     out.inputs.separators.push_back(in.advance());
@@ -226,21 +248,19 @@ Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
   const TokenTree* t = c.peek();
   bool ok = t && (style == PathStyle::Mod ? t->is_ident() : is_segment_ident(*t));
   if (!ok) return c.error_expected("identifier");
-  PathSegment seg;
-  seg.ident = c.advance();
-  if (style == PathStyle::Mod) return seg;
-  if (peek_turbofish(c)) {
-    OpToken colon2 = *c.eat_op("::");
-    KORVO_TRY(args, parse_angle_args(c, std::move(colon2)));
-    seg.arguments = std::move(args);
-  } else if (style == PathStyle::Type && c.peek_punct('<')) {
-    KORVO_TRY(args, parse_angle_args(c, std::nullopt));
-    seg.arguments = std::move(args);
+  auto seg = std::make_unique<PathSegment>();
+  seg->ident = c.advance();
+  if (style == PathStyle::Mod) return moved_result(*seg);
+  if (peek_turbofish(c) || (style == PathStyle::Type && c.peek_punct('<'))) {
+    auto args = on_heap([&] { return parse_angle_args(c, c.eat_op("::")); });
+    if (!*args) return std::move(*args).error();
+    seg->arguments = std::move(**args);
   } else if (style == PathStyle::Type && c.peek_group(Delimiter::Parenthesis)) {
-    KORVO_TRY(args, parse_parenthesized_args(c));
-    seg.arguments = std::move(args);
+    auto args = on_heap([&] { return parse_parenthesized_args(c); });
+    if (!*args) return std::move(*args).error();
+    seg->arguments = std::move(**args);
   }
-  return seg;
+  return moved_result(*seg);
 }
 
 }  // namespace
@@ -249,19 +269,18 @@ Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
 std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path) {
   while (c.peek_op("::")) {
     path.segments.separators.push_back(*c.eat_op("::"));
-    auto seg = parse_segment(c, style);
-    if (!seg) return std::move(seg).error();
-    path.segments.elements.push_back(std::move(*seg));
+    auto seg = on_heap([&] { return parse_segment(c, style); });
+    if (!*seg) return std::move(*seg).error();
+    path.segments.elements.push_back(std::move(**seg));
   }
   return std::nullopt;
 }
 
-Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style) {
-  QSelf q;
-  KORVO_TRY(lt, c.expect_punct('<'));
-  q.lt = std::move(lt);
-  KORVO_TRY(ty, parse_type(c, true));
-  q.ty = std::move(ty);
+namespace {
+
+// `as Trait>::rest` after the qualified type.
+[[gnu::noinline]] Result<PathTypeSyntax> finish_qualified_path(ParseCursor& c, PathStyle style,
+                                                               QSelf& q) {
   PathSyntax path;
   if (auto as = c.eat_keyword("as")) {
     q.as_token = std::move(*as);
@@ -285,6 +304,17 @@ Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style) {
   return out;
 }
 
+}  // namespace
+
+Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style) {
+  auto q = std::make_unique<QSelf>();
+  if (!c.peek_punct('<')) return c.error_expected("`<`");
+  q->lt = c.advance();
+  KORVO_TRY(ty, parse_type_boxed(c, true));
+  q->ty = std::move(ty);
+  return finish_qualified_path(c, style, *q);
+}
+
 }  // namespace parse_detail
 
 using namespace parse_detail;
@@ -298,20 +328,30 @@ Result<LifetimeSyntax> parse_lifetime(ParseCursor& c) {
 }
 
 Result<PathSyntax> parse_path(ParseCursor& c, PathStyle style) {
-  PathSyntax path;
-  path.leading_colon = c.eat_op("::");
-  KORVO_TRY(seg, parse_segment(c, style));
-  path.segments.elements.push_back(std::move(seg));
-  if (auto err = continue_path(c, style, path)) return std::move(*err);
-  return path;
+  auto path = std::make_unique<PathSyntax>();
+  path->leading_colon = c.eat_op("::");
+  auto seg = on_heap([&] { return parse_segment(c, style); });
+  if (!*seg) return std::move(*seg).error();
+  path->segments.elements.push_back(std::move(**seg));
+  if (auto err = continue_path(c, style, *path)) return std::move(*err);
+  return moved_result(*path);
 }
 
-Result<PathTypeSyntax> parse_path_type(ParseCursor& c) {
-  if (c.peek_punct('<')) return parse_qualified_path(c, PathStyle::Type);
-  KORVO_TRY(path, parse_path(c, PathStyle::Type));
+namespace {
+
+[[gnu::noinline]] Result<PathTypeSyntax> path_type_of(PathSyntax& path) {
   PathTypeSyntax out;
   out.path = std::move(path);
   return out;
+}
+
+}  // namespace
+
+Result<PathTypeSyntax> parse_path_type(ParseCursor& c) {
+  if (c.peek_punct('<')) return parse_qualified_path(c, PathStyle::Type);
+  auto path = on_heap([&] { return parse_path(c, PathStyle::Type); });
+  if (!*path) return std::move(*path).error();
+  return path_type_of(**path);
 }
 
 Result<ExpressionPathSyntax> parse_expression_path(ParseCursor& c) {

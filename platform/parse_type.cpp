@@ -29,79 +29,88 @@ using namespace parse_detail;
 
 namespace {
 
-Result<TypeSyntax> parse_paren_type(ParseCursor& c) {
-  auto e = *c.enter_group(Delimiter::Parenthesis);
-  ParseCursor& in = e.inner;
-  if (in.at_end()) {
-    TypeTuple out;
-    out.paren = std::move(e.group);
-    out.paren.inner = in.take_trailing_marks();
-    return TypeSyntax{std::move(out)};
-  }
-  KORVO_TRY(first, parse_type(in, true));
-  if (in.at_end()) {
-    TypeParen out;
-    out.paren = std::move(e.group);
-    out.elem = std::move(first);
-    return TypeSyntax{std::move(out)};
-  }
-  TypeTuple out;
-  out.paren = std::move(e.group);
-  out.elems.elements.push_back(std::move(first));
+// Each form below gets a frame of its own, kept small: the deepest accepted
+// type recurses through these once per level.
+
+[[gnu::noinline]] Result<TypeSyntax> parse_tuple_rest(ParseCursor& in, TypeTuple& out) {
   for (;;) {
     if (!in.peek_op(",")) return in.error_expected("`,`");
     out.elems.separators.push_back(in.advance());
     if (in.at_end()) break;
-    KORVO_TRY(ty, parse_type(in, true));
-    out.elems.elements.push_back(std::move(ty));
+    KORVO_TRY(ty, parse_type_boxed(in, true));
+    out.elems.elements.push_back(std::move(*ty));
     if (in.at_end()) break;
   }
-  return TypeSyntax{std::move(out)};
+  return as_type(std::move(out));
 }
 
-Result<TypeSyntax> parse_bracket_type(ParseCursor& c) {
-  auto e = *c.enter_group(Delimiter::Bracket);
-  ParseCursor& in = e.inner;
-  KORVO_TRY(elem, parse_type(in, true));
+[[gnu::noinline]] Result<TypeSyntax> parse_paren_type(ParseCursor& c) {
+  auto e = on_heap([&] { return *c.enter_group(Delimiter::Parenthesis); });
+  ParseCursor& in = e->inner;
+  if (in.at_end()) {
+    TypeTuple out;
+    out.paren = std::move(e->group);
+    out.paren.inner = in.take_trailing_marks();
+    return as_type(std::move(out));
+  }
+  KORVO_TRY(first, parse_type_boxed(in, true));
+  if (in.at_end()) {
+    TypeParen out;
+    out.paren = std::move(e->group);
+    out.elem = std::move(first);
+    return as_type(std::move(out));
+  }
+  TypeTuple out;
+  out.paren = std::move(e->group);
+  out.elems.elements.push_back(std::move(*first));
+  return parse_tuple_rest(in, out);
+}
+
+[[gnu::noinline]] Result<TypeSyntax> parse_bracket_type(ParseCursor& c) {
+  auto e = on_heap([&] { return *c.enter_group(Delimiter::Bracket); });
+  ParseCursor& in = e->inner;
+  KORVO_TRY(elem, parse_type_boxed(in, true));
   if (in.at_end()) {
     TypeSlice out;
-    out.bracket = std::move(e.group);
+    out.bracket = std::move(e->group);
     out.elem = std::move(elem);
-    return TypeSyntax{std::move(out)};
+    return as_type(std::move(out));
   }
   if (!in.peek_op(";")) return in.error_expected("`;` or `]`");
-  TypeArray out;
-  out.bracket = std::move(e.group);
-  out.elem = std::move(elem);
-  out.semi = in.advance();
-  KORVO_TRY(len, parse_expression(in));
+  auto out = std::make_unique<TypeArray>();
+  out->bracket = std::move(e->group);
+  out->elem = std::move(elem);
+  out->semi = in.advance();
+  auto len = on_heap([&] { return parse_expression(in); });
+  if (!*len) return std::move(*len).error();
   if (auto err = in.expect_end()) return std::move(*err);
-  out.len = std::move(len);
-  return TypeSyntax{std::move(out)};
+  out->len = std::move(**len);
+  return as_type(std::move(*out));
 }
 
-Result<TypeSyntax> parse_reference(ParseCursor& c) {
-  TypeReference out;
-  out.and_token = c.advance();  // one `&` of a possible `&&`
+[[gnu::noinline]] Result<TypeSyntax> parse_reference(ParseCursor& c) {
+  auto out = std::make_unique<TypeReference>();
+  out->and_token = c.advance();  // one `&` of a possible `&&`
   if (c.peek_lifetime()) {
-    KORVO_TRY(lt, parse_lifetime(c));
-    out.lifetime = std::move(lt);
+    auto lt = on_heap([&] { return parse_lifetime(c); });
+    if (!*lt) return std::move(*lt).error();
+    out->lifetime = std::move(**lt);
   }
-  out.mut_token = c.eat_keyword("mut");
-  KORVO_TRY(elem, parse_type(c, false));
-  out.elem = std::move(elem);
-  return TypeSyntax{std::move(out)};
+  out->mut_token = c.eat_keyword("mut");
+  KORVO_TRY(elem, parse_type_boxed(c, false));
+  out->elem = std::move(elem);
+  return as_type(std::move(*out));
 }
 
-Result<TypeSyntax> parse_pointer(ParseCursor& c) {
-  TypePtr out;
-  out.star = c.advance();
+[[gnu::noinline]] Result<TypeSyntax> parse_pointer(ParseCursor& c) {
+  auto out = std::make_unique<TypePtr>();
+  out->star = c.advance();
   if (!c.peek_keyword("const") && !c.peek_keyword("mut"))
     return c.error_expected("`const` or `mut`");
-  out.mutability = c.advance();
-  KORVO_TRY(elem, parse_type(c, false));
-  out.elem = std::move(elem);
-  return TypeSyntax{std::move(out)};
+  out->mutability = c.advance();
+  KORVO_TRY(elem, parse_type_boxed(c, false));
+  out->elem = std::move(elem);
+  return as_type(std::move(*out));
 }
 
 // `name:` before a bare-fn argument.
@@ -113,8 +122,8 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
   return out;
 }
 
-Result<TypeSyntax> parse_bare_fn(ParseCursor& c) {
-  TypeBareFn out;
+// `for<..> unsafe extern "abi" fn`.
+[[gnu::noinline]] std::optional<SpannedError> parse_bare_fn_head(ParseCursor& c, TypeBareFn& out) {
   if (c.peek_keyword("for")) {
     KORVO_TRY(lifetimes, parse_bound_lifetimes(c));
     out.lifetimes = std::move(lifetimes);
@@ -128,9 +137,34 @@ Result<TypeSyntax> parse_bare_fn(ParseCursor& c) {
   }
   KORVO_TRY(fn, c.expect_keyword("fn"));
   out.fn_token = std::move(fn);
-  KORVO_TRY(e, c.expect_group(Delimiter::Parenthesis));
-  out.paren = std::move(e.group);
-  ParseCursor& in = e.inner;
+  return std::nullopt;
+}
+
+// One parameter's attributes and name, or the variadic `...` (then true).
+[[gnu::noinline]] Result<bool> parse_bare_fn_arg_head(ParseCursor& in, TypeBareFn& out,
+                                                      BareFnArg& arg) {
+  if (in.peek_punct('#')) {
+    KORVO_TRY(a, parse_outer_attributes(in));
+    arg.attrs = std::move(a);
+  }
+  if (!in.peek_op("...")) arg.name = parse_arg_name(in);
+  if (!in.peek_op("...")) return false;
+  BareVariadic v;
+  v.attrs = std::move(arg.attrs);
+  v.name = std::move(arg.name);
+  v.dots = *in.eat_op("...");
+  v.comma = in.eat_punct(',');
+  if (auto err = in.expect_end()) return std::move(*err);
+  out.variadic = std::move(v);
+  return true;
+}
+
+[[gnu::noinline]] std::optional<SpannedError> parse_bare_fn_inputs(ParseCursor& c,
+                                                                   TypeBareFn& out) {
+  auto e = on_heap([&] { return c.expect_group(Delimiter::Parenthesis); });
+  if (!*e) return std::move(*e).error();
+  out.paren = std::move((*e)->group);
+  ParseCursor& in = (*e)->inner;
   while (!in.at_end()) {
     // The compiler leaves the comma of a parameter removed by `cfg` in the
     // tokens it hands over (`fn(, u8)`); it is dropped, so the type prints
@@ -139,37 +173,27 @@ Result<TypeSyntax> parse_bare_fn(ParseCursor& c) {
       in.advance();
       continue;
     }
-    std::vector<AttributeSyntax> attrs;
-    if (in.peek_punct('#')) {
-      KORVO_TRY(a, parse_outer_attributes(in));
-      attrs = std::move(a);
-    }
-    std::optional<ArgName> name;
-    if (!in.peek_op("...")) name = parse_arg_name(in);
-    if (in.peek_op("...")) {
-      BareVariadic v;
-      v.attrs = std::move(attrs);
-      v.name = std::move(name);
-      v.dots = *in.eat_op("...");
-      v.comma = in.eat_punct(',');
-      if (auto err = in.expect_end()) return std::move(*err);
-      out.variadic = std::move(v);
-      break;
-    }
-    KORVO_TRY(ty, parse_type(in, true));
-    BareFnArg arg;
-    arg.attrs = std::move(attrs);
-    arg.name = std::move(name);
-    arg.ty = std::move(ty);
-    out.inputs.elements.push_back(std::move(arg));
+    auto arg = std::make_unique<BareFnArg>();
+    KORVO_TRY(variadic, parse_bare_fn_arg_head(in, out, *arg));
+    if (variadic) break;
+    KORVO_TRY(ty, parse_type_boxed(in, true));
+    arg->ty = std::move(ty);
+    out.inputs.elements.push_back(std::move(*arg));
     if (in.at_end()) break;
     if (!in.peek_op(",")) return in.error_expected("`,`");
     out.inputs.separators.push_back(in.advance());
   }
   out.paren.inner = in.take_trailing_marks();
+  return std::nullopt;
+}
+
+[[gnu::noinline]] Result<TypeSyntax> parse_bare_fn(ParseCursor& c) {
+  auto out = std::make_unique<TypeBareFn>();
+  if (auto err = parse_bare_fn_head(c, *out)) return std::move(*err);
+  if (auto err = parse_bare_fn_inputs(c, *out)) return std::move(*err);
   KORVO_TRY(output, parse_return_type(c));
-  out.output = std::move(output);
-  return TypeSyntax{std::move(out)};
+  out->output = std::move(output);
+  return as_type(std::move(*out));
 }
 
 // Bounds after `impl`/`dyn`; at least one.
@@ -212,66 +236,75 @@ Result<TypeSyntax> finish_path_type(ParseCursor& c, PathTypeSyntax pt, bool allo
 
 namespace {
 
-Result<TypeSyntax> parse_path_or_object(ParseCursor& c, bool allow_plus) {
-  KORVO_TRY(pt, parse_path_type(c));
+[[gnu::noinline]] Result<TypeSyntax> finish_heap_path(ParseCursor& c, PathTypeSyntax& pt,
+                                                      bool allow_plus) {
   return finish_path_type(c, std::move(pt), allow_plus);
+}
+
+[[gnu::noinline]] Result<TypeSyntax> parse_path_or_object(ParseCursor& c, bool allow_plus) {
+  auto pt = on_heap([&] { return parse_path_type(c); });
+  if (!*pt) return std::move(*pt).error();
+  return finish_heap_path(c, **pt, allow_plus);
+}
+
+[[gnu::noinline]] Result<TypeSyntax> parse_none_group(ParseCursor& c) {
+  auto e = on_heap([&] { return *c.enter_group(Delimiter::None); });
+  KORVO_TRY(elem, parse_type_boxed(e->inner, true));
+  if (auto err = e->inner.expect_end()) return std::move(*err);
+  TypeGroup out;
+  out.group = std::move(e->group);
+  out.elem = std::move(elem);
+  return as_type(std::move(out));
+}
+
+// `for<'a> fn(..)` or a trait object `for<'a> Trait<'a>`.
+[[gnu::noinline]] Result<TypeSyntax> parse_for(ParseCursor& c, bool allow_plus) {
+  auto cp = c.checkpoint();
+  KORVO_TRY(lifetimes, parse_bound_lifetimes(c));
+  (void)lifetimes;
+  bool is_fn = c.peek_keyword("fn") || c.peek_keyword("unsafe") || c.peek_keyword("extern");
+  c.rewind(cp);
+  if (is_fn) return parse_bare_fn(c);
+  KORVO_TRY(bounds, parse_object_bounds(c, allow_plus));
+  return as_type(TypeTraitObject{std::nullopt, std::move(bounds)});
+}
+
+// `impl Bounds` or `dyn Bounds`, the keyword into `keyword`.
+template <class Node, auto keyword>
+[[gnu::noinline]] Result<TypeSyntax> parse_keyword_bounds(ParseCursor& c, bool allow_plus) {
+  Node out;
+  out.*keyword = c.advance();
+  KORVO_TRY(bounds, parse_object_bounds(c, allow_plus));
+  out.bounds = std::move(bounds);
+  return as_type(std::move(out));
+}
+
+[[gnu::noinline]] Result<TypeSyntax> parse_punct_type(ParseCursor& c, bool allow_plus) {
+  std::string_view op = c.peek_op_text();
+  if (op == "&" || op == "&&") return parse_reference(c);
+  if (op == "*") return parse_pointer(c);
+  if (op == "!") return as_type(TypeNever{c.advance()});
+  if (op == "<" || op == "<<" || op == "::") return parse_path_or_object(c, allow_plus);
+  return c.error_expected("type");
 }
 
 Result<TypeSyntax> parse_type_inner(ParseCursor& c, bool allow_plus) {
   const TokenTree* tree = c.peek_tree();
   if (!tree) return c.error_expected("type");
-  if (tree->is_group(Delimiter::None)) {
-    auto e = *c.enter_group(Delimiter::None);
-    KORVO_TRY(elem, parse_type(e.inner, true));
-    if (auto err = e.inner.expect_end()) return std::move(*err);
-    TypeGroup out;
-    out.group = std::move(e.group);
-    out.elem = std::move(elem);
-    return TypeSyntax{std::move(out)};
-  }
+  if (tree->is_group(Delimiter::None)) return parse_none_group(c);
   const TokenTree* t = c.peek();
   if (t->is_group(Delimiter::Parenthesis)) return parse_paren_type(c);
   if (t->is_group(Delimiter::Bracket)) return parse_bracket_type(c);
-  if (t->is_punct()) {
-    std::string_view op = c.peek_op_text();
-    if (op == "&" || op == "&&") return parse_reference(c);
-    if (op == "*") return parse_pointer(c);
-    if (op == "!") return TypeSyntax{TypeNever{c.advance()}};
-    if (op == "<" || op == "<<" || op == "::") return parse_path_or_object(c, allow_plus);
-    return c.error_expected("type");
-  }
+  if (t->is_punct()) return parse_punct_type(c, allow_plus);
   if (!t->is_ident()) return c.error_expected("type");
-  if (t->is_ident("_")) return TypeSyntax{TypeInfer{c.advance()}};
+  if (t->is_ident("_")) return as_type(TypeInfer{c.advance()});
   if (t->is_ident("fn") || t->is_ident("unsafe") || t->is_ident("extern")) return parse_bare_fn(c);
-  if (t->is_ident("for")) {
-    // `for<'a> fn(..)` or a trait object `for<'a> Trait<'a>`.
-    auto cp = c.checkpoint();
-    KORVO_TRY(lifetimes, parse_bound_lifetimes(c));
-    (void)lifetimes;
-    bool is_fn = c.peek_keyword("fn") || c.peek_keyword("unsafe") || c.peek_keyword("extern");
-    c.rewind(cp);
-    if (is_fn) return parse_bare_fn(c);
-    KORVO_TRY(bounds, parse_object_bounds(c, allow_plus));
-    return TypeSyntax{TypeTraitObject{std::nullopt, std::move(bounds)}};
-  }
-  if (t->is_ident("impl")) {
-    TypeImplTrait out;
-    out.impl_token = c.advance();
-    KORVO_TRY(bounds, parse_object_bounds(c, allow_plus));
-    out.bounds = std::move(bounds);
-    return TypeSyntax{std::move(out)};
-  }
-  if (t->is_ident("dyn")) {
-    // `dyn::x` and `dyn<..>` are paths to an item named `dyn` (2015).
-    std::string_view next = c.peek_op_text(1);
-    if (next != "::" && next != "<") {
-      TypeTraitObject out;
-      out.dyn_token = c.advance();
-      KORVO_TRY(bounds, parse_object_bounds(c, allow_plus));
-      out.bounds = std::move(bounds);
-      return TypeSyntax{std::move(out)};
-    }
-  }
+  if (t->is_ident("for")) return parse_for(c, allow_plus);
+  if (t->is_ident("impl"))
+    return parse_keyword_bounds<TypeImplTrait, &TypeImplTrait::impl_token>(c, allow_plus);
+  // `dyn::x` and `dyn<..>` are paths to an item named `dyn` (2015).
+  if (t->is_ident("dyn") && c.peek_op_text(1) != "::" && c.peek_op_text(1) != "<")
+    return parse_keyword_bounds<TypeTraitObject, &TypeTraitObject::dyn_token>(c, allow_plus);
   if (!is_segment_ident(*t)) return c.error_expected("type");
   return parse_path_or_object(c, allow_plus);
 }
@@ -282,6 +315,21 @@ Result<TypeSyntax> parse_type(ParseCursor& c, bool allow_plus) {
   ParseCursor::NestingGuard guard(c);
   if (!guard.ok()) return guard.error();
   return parse_type_inner(c, allow_plus);
+}
+
+namespace {
+
+// Moves the parsed type into its box in a frame of its own.
+[[gnu::noinline]] Box<TypeSyntax> box_type(TypeSyntax& t) {
+  return Box<TypeSyntax>(std::move(t));
+}
+
+}  // namespace
+
+Result<Box<TypeSyntax>> parse_detail::parse_type_boxed(ParseCursor& c, bool allow_plus) {
+  auto r = on_heap([&] { return parse_type(c, allow_plus); });
+  if (!*r) return std::move(*r).error();
+  return box_type(**r);
 }
 
 Result<TypeSyntax> parse_type(const TokenStream& tokens) {
