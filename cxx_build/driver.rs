@@ -115,7 +115,7 @@ pub fn build(get: Env) -> Result<(), String> {
     }
     let costs: Vec<(PathBuf, u64)> = sources
         .into_iter()
-        .map(|s| (s.clone(), source_cost(&s)))
+        .map(|s| (s.clone(), file_cost(&s)))
         .collect();
     let chunks = assign_chunks(&costs, chunk_count(config.jobs));
     let compiles = plan(&config, &chunks, &costs)?;
@@ -221,8 +221,19 @@ pub fn chunk_count(jobs: usize) -> usize {
     jobs.clamp(1, 8)
 }
 
-fn source_cost(path: &Path) -> u64 {
-    fs::metadata(path).map_or(1, |m| m.len().div_ceil(COST_UNIT).max(1))
+fn file_cost(path: &Path) -> u64 {
+    source_cost(&fs::read_to_string(path).unwrap_or_default())
+}
+
+/// Estimated cost of compiling a source's text: its size, leaving out lines
+/// of bare numbers, since generated tables compile at almost no cost.
+pub fn source_cost(text: &str) -> u64 {
+    let data = |line: &str| {
+        line.chars()
+            .all(|c| c.is_ascii_hexdigit() || " \t{},xX".contains(c))
+    };
+    let code: usize = text.lines().filter(|l| !data(l)).map(|l| l.len() + 1).sum();
+    (code as u64).div_ceil(COST_UNIT).max(1)
 }
 
 /// Deals sources into at most `count` chunks, largest first to the lightest
@@ -241,8 +252,10 @@ pub fn assign_chunks(costs: &[(PathBuf, u64)], count: usize) -> Vec<Vec<PathBuf>
         .map(|c| c.1)
         .filter(|c| !c.is_empty())
         .collect();
+    // Byte order of the paths, the order the one-unit check in scripts/test-all
+    // includes them in, so that check sees every pair in its chunk's order.
     for chunk in &mut chunks {
-        chunk.sort();
+        chunk.sort_by(|a, b| a.as_os_str().cmp(b.as_os_str()));
     }
     chunks
 }

@@ -1,7 +1,7 @@
 //! The driver's rules, on maps and lists instead of the real environment.
 
 use korvo_build_driver::driver::{
-    assign_chunks, chunk_count, depfile_inputs, run_pool, split_words, Config,
+    assign_chunks, chunk_count, depfile_inputs, run_pool, source_cost, split_words, Config,
 };
 use std::collections::HashMap;
 use std::path::PathBuf;
@@ -141,7 +141,9 @@ fn chunks_do_not_depend_on_the_order_sources_are_found() {
     assert_eq!(assign_chunks(&rotated, 4), expected);
     for chunk in &expected {
         assert!(
-            chunk.windows(2).all(|w| w[0] < w[1]),
+            chunk
+                .windows(2)
+                .all(|w| w[0].as_os_str() < w[1].as_os_str()),
             "{:?} is not in path order",
             chunk
         );
@@ -182,6 +184,17 @@ fn chunks_hold_every_source_once_and_are_balanced() {
             );
         }
     }
+}
+
+#[test]
+fn a_source_costs_its_code_not_its_tables() {
+    let code = "int f(int x) {\n  return x * 2;\n}\n".repeat(200);
+    let table = "{0x41, 0x5A}, {0xC0, 0xD6},\n\n".repeat(2000);
+    let cost = source_cost(&code);
+    assert!(cost > 1, "{}", cost);
+    assert_eq!(source_cost(&(code.clone() + &table)), cost);
+    assert_eq!(source_cost(&table), 1);
+    assert!(source_cost(&code.repeat(2)) >= 2 * cost - 1);
 }
 
 #[test]
