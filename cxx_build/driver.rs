@@ -286,34 +286,33 @@ fn plan(
     let cost_of = |p: &PathBuf| costs.iter().find(|c| &c.0 == p).map_or(0, |c| c.1);
     let mut compiles = Vec::new();
     for (i, files) in chunks.iter().enumerate() {
-        let source = dir.join(format!("chunk_{}.cpp", i));
+        let path = |ext: &str| dir.join(format!("chunk_{}.{}", i, ext));
+        let (source, object, depfile) = (path("cpp"), path("o"), path("d"));
         write_if_changed(&source, &chunk_text(files))
             .map_err(|e| format!("cannot write {}: {}", source.display(), e))?;
-        let object = dir.join(format!("chunk_{}.o", i));
-        let depfile = dir.join(format!("chunk_{}.d", i));
         let mut command = config.cxx.words.clone();
         command.extend(OUR_FLAGS.iter().map(|f| f.to_string()));
         command.extend(config.flags.iter().cloned());
-        for part in [
+        let tail = [
             Path::new("-I"),
             &config.root,
             Path::new("-MMD"),
             Path::new("-MF"),
             &depfile,
-        ] {
-            command.push(part.to_string_lossy().into_owned());
-        }
-        for part in [Path::new("-c"), &source, Path::new("-o"), &object] {
-            command.push(part.to_string_lossy().into_owned());
-        }
-        let stamp = dir.join(format!("chunk_{}.cmd", i));
+        ];
+        let tail = tail
+            .into_iter()
+            .chain([Path::new("-c"), &source, Path::new("-o"), &object]);
+        command.extend(tail.map(|p| p.to_string_lossy().into_owned()));
+        let cost = files.iter().map(cost_of).sum();
+        let stamp = path("cmd");
         compiles.push(Compile {
             source,
             object,
             depfile,
             stamp,
             command,
-            cost: files.iter().map(cost_of).sum(),
+            cost,
         });
     }
     Ok(compiles)
