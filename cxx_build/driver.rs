@@ -216,7 +216,10 @@ pub fn split_words(value: &str) -> Vec<String> {
     value.split_whitespace().map(String::from).collect()
 }
 
-/// How many chunks to split the core into for `jobs` parallel compiles.
+/// How many chunks to split the core into for `jobs` parallel compiles: one
+/// per job, as measured best at 4 and 8 jobs; fewer leave cores idle, more
+/// repeat the shared headers' cost for little gain, and past 8 that repeated
+/// work takes cores from the rest of the user's build.
 pub fn chunk_count(jobs: usize) -> usize {
     jobs.clamp(1, 8)
 }
