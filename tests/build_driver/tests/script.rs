@@ -1,0 +1,287 @@
+//! The driver run as a build script on a tiny core, with the real compiler
+//! behind a wrapper that logs each compile.
+#![cfg(unix)]
+
+use std::fs;
+use std::os::unix::fs::PermissionsExt;
+use std::path::{Path, PathBuf};
+use std::process::{Command, Output};
+use std::time::{Duration, SystemTime};
+
+const DRIVER: &str = env!("CARGO_BIN_EXE_korvo_build_driver");
+const TARGET: &str = "x86_64-unknown-linux-gnu";
+/// Sources of the tiny core; `a.cpp` alone reads the header.
+const SOURCES: &[(&str, &str)] = &[
+    (
+        "platform/a.h",
+        "inline int twice(int x) { return 2 * x; }\n",
+    ),
+    (
+        "platform/a.cpp",
+        "#include \"platform/a.h\"\nint korvo_a() { return twice(1); }\n",
+    ),
+    ("src/b.cpp", "int korvo_b() { return 3; }\n"),
+    ("src/de/c.cpp", "int korvo_c() { return 4; }\n"),
+];
+
+/// A package root and OUT_DIR of its own for one test.
+struct Fixture {
+    /// Holds the sources, the out directory and the scripts.
+    root: PathBuf,
+}
+
+impl Fixture {
+    fn new(name: &str) -> Fixture {
+        let root = std::env::temp_dir().join(format!(
+            "korvo_build_driver-{}-{}",
+            name,
+            std::process::id()
+        ));
+        let _ = fs::remove_dir_all(&root);
+        for (path, text) in SOURCES {
+            let path = root.join(path);
+            fs::create_dir_all(path.parent().unwrap()).unwrap();
+            fs::write(path, text).unwrap();
+        }
+        fs::create_dir_all(root.join("out")).unwrap();
+        let fixture = Fixture { root };
+        fixture.script(
+            "logged",
+            "echo \"$*\" >> \"$(dirname \"$0\")/compiles\"\nexec \"$@\"",
+        );
+        fixture
+    }
+
+    fn script(&self, name: &str, body: &str) -> String {
+        let path = self.root.join(name);
+        fs::write(&path, format!("#!/bin/sh\n{}\n", body)).unwrap();
+        fs::set_permissions(&path, fs::Permissions::from_mode(0o755)).unwrap();
+        path.to_string_lossy().into_owned()
+    }
+
+    /// A compiler that logs its command line, then runs the real one.
+    fn logged_cxx(&self) -> String {
+        format!(
+            "{} {}",
+            self.root.join("logged").display(),
+            std::env::var("CXX").unwrap_or("c++".into())
+        )
+    }
+
+    fn run(&self, vars: &[(&str, &str)]) -> Output {
+        let mut command = Command::new(DRIVER);
+        command
+            .env_clear()
+            .env("PATH", std::env::var("PATH").unwrap_or_default());
+        command
+            .env("CARGO_MANIFEST_DIR", &self.root)
+            .env("OUT_DIR", self.root.join("out"));
+        command
+            .env("TARGET", TARGET)
+            .env("HOST", TARGET)
+            .env("NUM_JOBS", "2");
+        command.envs(vars.iter().copied()).output().unwrap()
+    }
+
+    /// The compiles logged since the last call.
+    fn compiles(&self) -> Vec<String> {
+        let log = self.root.join("compiles");
+        let text = fs::read_to_string(&log).unwrap_or_default();
+        let _ = fs::remove_file(log);
+        text.lines().map(String::from).collect()
+    }
+
+    /// The generated chunk sources.
+    fn chunks(&self) -> Vec<PathBuf> {
+        let entries = fs::read_dir(self.root.join("out/chunks")).unwrap();
+        let paths = entries.map(|e| e.unwrap().path());
+        paths
+            .filter(|p| p.extension().is_some_and(|e| e == "cpp"))
+            .collect()
+    }
+
+    fn edit(&self, path: &str) {
+        let path = self.root.join(path);
+        let text = fs::read_to_string(&path).unwrap() + "// edited\n";
+        // Sources, then outputs, moved into the past in their order, so the
+        // edit is newer than all of them whatever the file system's clock.
+        let now = SystemTime::now();
+        let sources = SOURCES.iter().map(|s| self.root.join(s.0));
+        let outputs = fs::read_dir(self.root.join("out/chunks"))
+            .unwrap()
+            .map(|e| e.unwrap().path());
+        for (file, age) in sources.map(|p| (p, 20)).chain(outputs.map(|p| (p, 10))) {
+            let file = fs::File::options().write(true).open(file).unwrap();
+            file.set_modified(now - Duration::from_secs(age)).unwrap();
+        }
+        fs::write(&path, text).unwrap();
+    }
+}
+
+impl Drop for Fixture {
+    fn drop(&mut self) {
+        let _ = fs::remove_dir_all(&self.root);
+    }
+}
+
+fn text(bytes: &[u8]) -> String {
+    String::from_utf8_lossy(bytes).into_owned()
+}
+
+fn assert_ok(output: &Output) {
+    assert!(
+        output.status.success(),
+        "driver failed:\n{}",
+        text(&output.stderr)
+    );
+}
+
+/// The chunk source a logged compile read.
+fn chunk_of(compile: &str) -> PathBuf {
+    let words: Vec<&str> = compile.split_whitespace().collect();
+    let at = words.iter().position(|w| *w == "-c").unwrap();
+    PathBuf::from(words[at + 1])
+}
+
+fn includes(chunk: &Path, source: &str) -> bool {
+    fs::read_to_string(chunk).unwrap().contains(source)
+}
+
+#[test]
+fn objects_are_rebuilt_when_their_inputs_or_command_change() {
+    let fixture = Fixture::new("rebuild");
+    let cxx = fixture.logged_cxx();
+    let cxx = cxx.as_str();
+    let output = fixture.run(&[("CXX", cxx)]);
+    assert_ok(&output);
+    assert_eq!(fixture.compiles().len(), 2, "two jobs, two chunks");
+    assert!(fixture.root.join("out/libkorvo_core.a").exists());
+    let stdout = text(&output.stdout);
+    for base in ["CXX", "CXXFLAGS", "AR"] {
+        for name in [
+            format!("{}_{}", base, TARGET),
+            format!("{}_x86_64_unknown_linux_gnu", base),
+        ] {
+            assert!(
+                stdout.contains(&format!("cargo:rerun-if-env-changed={}\n", name)),
+                "{}",
+                stdout
+            );
+        }
+        for name in [format!("HOST_{}", base), base.to_string()] {
+            assert!(
+                stdout.contains(&format!("cargo:rerun-if-env-changed={}\n", name)),
+                "{}",
+                stdout
+            );
+        }
+    }
+
+    // Each step's variables, and the sources its compiles must cover.
+    let steps: &[(&[(&str, &str)], Option<&str>, &[&str])] = &[
+        (&[], None, &[]),
+        (
+            &[("CXXFLAGS", "-DPROBE")],
+            None,
+            &["a.cpp", "b.cpp", "c.cpp"],
+        ),
+        (&[("CXXFLAGS", "-DPROBE")], None, &[]),
+        (&[("CXXFLAGS", "-DPROBE")], Some("platform/a.h"), &["a.cpp"]),
+        (&[("CXXFLAGS", "-DPROBE")], Some("src/b.cpp"), &["b.cpp"]),
+        (
+            &[("HOST_CXXFLAGS", "-DPROBE -DMORE")],
+            None,
+            &["a.cpp", "b.cpp", "c.cpp"],
+        ),
+    ];
+    for (vars, edited, rebuilt) in steps {
+        if let Some(path) = edited {
+            fixture.edit(path);
+        }
+        let mut vars = vars.to_vec();
+        vars.push(("CXX", cxx));
+        assert_ok(&fixture.run(&vars));
+        let compiles = fixture.compiles();
+        let compiled: Vec<PathBuf> = compiles.iter().map(|c| chunk_of(c)).collect();
+        for chunk in fixture.chunks() {
+            let stale = rebuilt.iter().any(|source| includes(&chunk, source));
+            assert_eq!(
+                compiled.contains(&chunk),
+                stale,
+                "{:?} after {:?} {:?}",
+                chunk,
+                vars,
+                edited
+            );
+        }
+        let flags = vars
+            .iter()
+            .find(|v| v.0.ends_with("CXXFLAGS"))
+            .map_or("", |v| v.1);
+        assert!(
+            compiles.iter().all(|c| c.contains(flags)),
+            "{:?} lacks {}",
+            compiles,
+            flags
+        );
+    }
+}
+
+#[test]
+fn a_compiler_that_cannot_start_or_fails_ends_the_script_with_one_line() {
+    let fixture = Fixture::new("failure");
+    let broken = fixture.script("broken-cxx", "echo 'broken-cxx: no luck today' >&2\nexit 3");
+    let missing = fixture
+        .root
+        .join("missing-cxx")
+        .to_string_lossy()
+        .into_owned();
+    let chooser = "CXX_x86_64-unknown-linux-gnu, CXX_x86_64_unknown_linux_gnu, HOST_CXX, CXX";
+    // The variable set, the compiler's own output, and the driver's line.
+    let cases = [
+        (
+            "CXX",
+            missing.clone(),
+            "",
+            format!(
+                "error: could not start the C++ compiler `{}` (from CXX; chosen by {}): ",
+                missing, chooser
+            ),
+        ),
+        (
+            "HOST_CXX",
+            format!("{} -m64", broken),
+            "broken-cxx: no luck today\n",
+            format!(
+                "error: the C++ compiler `{} -m64` (from HOST_CXX; chosen by {}) failed on ",
+                broken, chooser
+            ),
+        ),
+    ];
+    for (var, value, passed_through, line) in cases {
+        let output = fixture.run(&[(var, &value)]);
+        assert_eq!(output.status.code(), Some(1), "{} = {}", var, value);
+        let stderr = text(&output.stderr);
+        let (before, last) = stderr
+            .trim_end()
+            .rsplit_once('\n')
+            .unwrap_or(("", stderr.trim_end()));
+        assert!(
+            last.starts_with(&line),
+            "{:?} does not start with {:?}",
+            last,
+            line
+        );
+        assert!(stderr.starts_with(passed_through), "{:?}", stderr);
+        assert!(
+            before.lines().all(|l| l == passed_through.trim_end()),
+            "{:?}",
+            stderr
+        );
+        assert!(
+            !stderr.contains("panicked") && !stderr.contains("backtrace"),
+            "{}",
+            stderr
+        );
+    }
+}
