@@ -229,14 +229,21 @@ fn file_cost(path: &Path) -> u64 {
 }
 
 /// Estimated cost of compiling a source's text: its size, leaving out lines
-/// of bare numbers, since generated tables compile at almost no cost.
+/// of bare numbers, since generated tables compile at almost no cost, plus a
+/// unit for each explicit instantiation, which compiles far more code than
+/// its line shows (a file of them is among the slowest of the core).
 pub fn source_cost(text: &str) -> u64 {
     let data = |line: &str| {
         line.chars()
             .all(|c| c.is_ascii_hexdigit() || " \t{},xX".contains(c))
     };
+    let instantiation = |line: &str| {
+        let rest = line.trim_start().strip_prefix("template ");
+        rest.is_some_and(|r| !r.starts_with('<'))
+    };
     let code: usize = text.lines().filter(|l| !data(l)).map(|l| l.len() + 1).sum();
-    (code as u64).div_ceil(COST_UNIT).max(1)
+    let instantiations = text.lines().filter(|l| instantiation(l)).count() as u64;
+    (code as u64).div_ceil(COST_UNIT).max(1) + instantiations
 }
 
 /// Deals sources into at most `count` chunks, largest first to the lightest

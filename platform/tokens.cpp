@@ -4,18 +4,6 @@
 
 namespace korvo {
 
-TokenTree::TokenTree(const TokenTree& o) = default;
-TokenTree::TokenTree(TokenTree&& o) noexcept = default;
-TokenTree& TokenTree::operator=(const TokenTree& o) = default;
-TokenTree& TokenTree::operator=(TokenTree&& o) noexcept = default;
-TokenTree::~TokenTree() = default;
-
-TokenStream::TokenStream(const TokenStream& o) = default;
-TokenStream::TokenStream(TokenStream&& o) noexcept = default;
-TokenStream& TokenStream::operator=(const TokenStream& o) = default;
-TokenStream& TokenStream::operator=(TokenStream&& o) noexcept = default;
-TokenStream::~TokenStream() = default;
-
 TokenTree TokenTree::ident(std::string_view text, Span span, bool raw) {
   TokenTree t;
   t.kind_ = TokenKind::Ident;

@@ -42,13 +42,8 @@ class TokenTree {
   static TokenTree group(Delimiter delimiter, TokenStream stream, Span span = {});
   static TokenTree group(Delimiter delimiter, std::shared_ptr<const TokenStream> stream, Span span,
                          Span open, Span close);
-  // Out of line, so copying a tree is a call rather than string and
-  // shared_ptr code in every file.
-  [[gnu::noinline]] TokenTree(const TokenTree& o);
-  [[gnu::noinline]] TokenTree(TokenTree&& o) noexcept;
-  [[gnu::noinline]] TokenTree& operator=(const TokenTree& o);
-  [[gnu::noinline]] TokenTree& operator=(TokenTree&& o) noexcept;
-  [[gnu::noinline]] ~TokenTree();
+  // Copies and moves stay inline: every token of the output passes through
+  // them, and calls there slow expansion by several percent.
 
   TokenKind kind() const { return kind_; }
   bool is_ident() const { return kind_ == TokenKind::Ident; }
@@ -99,11 +94,6 @@ class TokenTree {
 class TokenStream {
  public:
   TokenStream() = default;
-  [[gnu::noinline]] TokenStream(const TokenStream& o);
-  [[gnu::noinline]] TokenStream(TokenStream&& o) noexcept;
-  [[gnu::noinline]] TokenStream& operator=(const TokenStream& o);
-  [[gnu::noinline]] TokenStream& operator=(TokenStream&& o) noexcept;
-  [[gnu::noinline]] ~TokenStream();
 
   void push(TokenTree tree) { trees_.push_back(std::move(tree)); }
   void append(const TokenStream& other) {

@@ -198,6 +198,14 @@ fn a_source_costs_its_code_not_its_tables() {
 }
 
 #[test]
+fn an_explicit_instantiation_costs_a_unit() {
+    let template = "template <class T>\nstruct Box { T* p; };\n";
+    let base = source_cost(template);
+    let three = "template class Box<A>;\ntemplate class Box<B>;\n  template Box<C>::~Box();\n";
+    assert_eq!(source_cost(&(template.to_string() + three)), base + 3);
+}
+
+#[test]
 fn chunks_follow_jobs_up_to_a_few() {
     let cases = [(0, 1), (1, 1), (2, 2), (4, 4), (8, 8), (64, 8)];
     for (jobs, chunks) in cases {
