@@ -124,7 +124,7 @@ clean_build() {  # jobs name
   if [ "$2" = korvo_consumer ]; then
     # The core must have been compiled by this build, not found in a cache.
     local objects
-    objects=$(find "$target"/debug/build/korvo_derive-*/out/objects -name '*.o' | wc -l)
+    objects=$(find "$target"/debug/build/korvo_derive-*/out -name '*.o' | wc -l)
     [ "$objects" -gt 0 ] || { echo "no C++ objects compiled" >&2; exit 1; }
   fi
   read -r wall user sys < "$work/time"
