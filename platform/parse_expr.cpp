@@ -165,9 +165,8 @@ class ExprParser {
   // Its frame stays small: nested parentheses recurse through it.
   [[gnu::noinline]] static Result<Nested> parse_nested(ParseCursor& inner) {
     ExprParser sub(inner);
-    auto p = on_heap([&] { return sub.parse_bp(0, false); });
-    if (!*p) return std::move(*p).error();
-    return sub.nested_of(**p);
+    KORVO_TRY_ON_HEAP(p, sub.parse_bp(0, false));
+    return sub.nested_of(p);
   }
   [[gnu::noinline]] Result<Nested> nested_of(Parsed& p) {
     size_t depth = p.depth;
@@ -277,17 +276,16 @@ class ExprParser {
     } else {
       c_.eat_keyword("mut");
     }
-    auto operand = on_heap([&] { return parse_unary(no_struct); });
-    if (!*operand) return std::move(*operand).error();
+    KORVO_TRY_ON_HEAP(operand, parse_unary(no_struct));
+    (void)operand;  // kept as its tokens
     return verbatim_result(start);
   }
 
   [[gnu::noinline]] Result<Parsed> parse_unary_op(bool no_struct) {
     size_t start = mark();
     auto tok = std::make_unique<SyntaxToken>(c_.advance());
-    auto operand = on_heap([&] { return parse_unary(no_struct); });
-    if (!*operand) return std::move(*operand).error();
-    return unary_of(start, *tok, **operand);
+    KORVO_TRY_ON_HEAP(operand, parse_unary(no_struct));
+    return unary_of(start, *tok, operand);
   }
 
   [[gnu::noinline]] Result<Parsed> unary_of(size_t start, SyntaxToken& tok, Parsed& operand) {
@@ -304,8 +302,8 @@ class ExprParser {
       c_.advance();
       c_.advance();
     }
-    auto operand = on_heap([&] { return parse_unary(no_struct); });
-    if (!*operand) return std::move(*operand).error();
+    KORVO_TRY_ON_HEAP(operand, parse_unary(no_struct));
+    (void)operand;  // kept as its tokens
     return verbatim_result(start);
   }
 
@@ -318,9 +316,8 @@ class ExprParser {
 
   Result<Parsed> parse_postfix(bool no_struct) {
     size_t start = mark();
-    auto primary = on_heap([&] { return parse_primary(no_struct); });
-    if (!*primary) return std::move(*primary).error();
-    return parse_postfix_rest(start, **primary);
+    KORVO_TRY_ON_HEAP(primary, parse_primary(no_struct));
+    return parse_postfix_rest(start, primary);
   }
 
   // Field accesses, calls, indexing and `?` after the operand.
@@ -417,10 +414,9 @@ class ExprParser {
     call->paren = std::move(en->group);
     size_t depth = e.depth;
     while (!en->inner.at_end()) {
-      auto arg = on_heap([&] { return parse_nested(en->inner); });
-      if (!*arg) return std::move(*arg).error();
-      depth = std::max(depth, (*arg)->depth);
-      call->args.elements.push_back(std::move((*arg)->expr));
+      KORVO_TRY_ON_HEAP(arg, parse_nested(en->inner));
+      depth = std::max(depth, arg.depth);
+      call->args.elements.push_back(std::move(arg.expr));
       if (en->inner.at_end()) break;
       if (!en->inner.peek_op(",")) return en->inner.error_expected("`,`");
       call->args.separators.push_back(en->inner.advance());
@@ -432,14 +428,13 @@ class ExprParser {
 
   [[gnu::noinline]] std::optional<SpannedError> parse_index(size_t start, Parsed& e) {
     auto en = on_heap([&] { return *c_.enter_group(Delimiter::Bracket); });
-    auto index = on_heap([&] { return parse_nested(en->inner); });
-    if (!*index) return std::move(*index).error();
+    KORVO_TRY_ON_HEAP(index, parse_nested(en->inner));
     if (auto err = en->inner.expect_end()) return std::move(*err);
     auto ix = std::make_unique<ExprIndex>();
-    size_t depth = std::max(e.depth, (*index)->depth) + 1;
+    size_t depth = std::max(e.depth, index.depth) + 1;
     ix->expr = materialize(e);
     ix->bracket = std::move(en->group);
-    ix->index = std::move((*index)->expr);
+    ix->index = std::move(index.expr);
     return replace(e, structural(ExpressionSyntax{std::move(*ix)}, start, depth));
   }
 
@@ -593,9 +588,8 @@ class ExprParser {
     auto en = on_heap([&] { return *c_.enter_group(Delimiter::Parenthesis); });
     ParseCursor& in = en->inner;
     if (in.at_end()) return verbatim_result(start);  // `()`
-    auto first = on_heap([&] { return parse_nested(in); });
-    if (!*first) return std::move(*first).error();
-    if (in.at_end()) return paren_of(start, en->group, **first);
+    KORVO_TRY_ON_HEAP(first, parse_nested(in));
+    if (in.at_end()) return paren_of(start, en->group, first);
     return parse_tuple_rest(start, in);
   }
 

@@ -23,6 +23,13 @@ auto on_heap(F&& parse) {
   return std::unique_ptr<R>(new R(parse()));
 }
 
+// KORVO_TRY with the result built on the heap (see on_heap): `var` is the
+// value, held by the frame as a pointer.
+#define KORVO_TRY_ON_HEAP(var, expr)                                      \
+  auto var##_heap = ::korvo::parse_detail::on_heap([&] { return expr; }); \
+  if (!*var##_heap) return std::move(*var##_heap).error();                \
+  auto& var = **var##_heap
+
 // `value` moved into a Result in a frame of its own. (g++ 12 takes the
 // variant inside a moved PathSegment for uninitialised.)
 #if !defined(__clang__)

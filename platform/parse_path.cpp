@@ -161,9 +161,8 @@ bool at_assoc_operator(const ParseCursor& c) {
 // once: re-reading would cost time exponential in the nesting).
 [[gnu::noinline]] Result<GenericArgument> parse_generic_path(ParseCursor& c) {
   auto ident = std::make_unique<SyntaxToken>(c.advance());
-  auto generics = on_heap([&] { return parse_angle_args(c, std::nullopt); });
-  if (!*generics) return std::move(*generics).error();
-  return finish_generic_path(c, *ident, **generics);
+  KORVO_TRY_ON_HEAP(generics, parse_angle_args(c, std::nullopt));
+  return finish_generic_path(c, *ident, generics);
 }
 
 [[gnu::noinline]] Result<GenericArgument> parse_type_argument(ParseCursor& c) {
@@ -207,9 +206,8 @@ Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToke
   if (!c.peek_punct('<')) return c.error_expected("`<`");
   out->lt = c.advance();
   while (!c.peek_punct('>')) {
-    auto arg = on_heap([&] { return parse_generic_argument(c); });
-    if (!*arg) return std::move(*arg).error();
-    out->args.elements.push_back(std::move(**arg));
+    KORVO_TRY_ON_HEAP(arg, parse_generic_argument(c));
+    out->args.elements.push_back(std::move(arg));
     if (c.peek_punct('>')) break;
     if (!c.peek_op(",")) return c.error_expected("`,` or `>`");
     out->args.separators.push_back(c.advance());
@@ -252,13 +250,11 @@ Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
   seg->ident = c.advance();
   if (style == PathStyle::Mod) return moved_result(*seg);
   if (peek_turbofish(c) || (style == PathStyle::Type && c.peek_punct('<'))) {
-    auto args = on_heap([&] { return parse_angle_args(c, c.eat_op("::")); });
-    if (!*args) return std::move(*args).error();
-    seg->arguments = std::move(**args);
+    KORVO_TRY_ON_HEAP(args, parse_angle_args(c, c.eat_op("::")));
+    seg->arguments = std::move(args);
   } else if (style == PathStyle::Type && c.peek_group(Delimiter::Parenthesis)) {
-    auto args = on_heap([&] { return parse_parenthesized_args(c); });
-    if (!*args) return std::move(*args).error();
-    seg->arguments = std::move(**args);
+    KORVO_TRY_ON_HEAP(args, parse_parenthesized_args(c));
+    seg->arguments = std::move(args);
   }
   return moved_result(*seg);
 }
@@ -269,9 +265,8 @@ Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
 std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path) {
   while (c.peek_op("::")) {
     path.segments.separators.push_back(*c.eat_op("::"));
-    auto seg = on_heap([&] { return parse_segment(c, style); });
-    if (!*seg) return std::move(*seg).error();
-    path.segments.elements.push_back(std::move(**seg));
+    KORVO_TRY_ON_HEAP(seg, parse_segment(c, style));
+    path.segments.elements.push_back(std::move(seg));
   }
   return std::nullopt;
 }
@@ -330,9 +325,8 @@ Result<LifetimeSyntax> parse_lifetime(ParseCursor& c) {
 Result<PathSyntax> parse_path(ParseCursor& c, PathStyle style) {
   auto path = std::make_unique<PathSyntax>();
   path->leading_colon = c.eat_op("::");
-  auto seg = on_heap([&] { return parse_segment(c, style); });
-  if (!*seg) return std::move(*seg).error();
-  path->segments.elements.push_back(std::move(**seg));
+  KORVO_TRY_ON_HEAP(seg, parse_segment(c, style));
+  path->segments.elements.push_back(std::move(seg));
   if (auto err = continue_path(c, style, *path)) return std::move(*err);
   return moved_result(*path);
 }
@@ -349,9 +343,8 @@ namespace {
 
 Result<PathTypeSyntax> parse_path_type(ParseCursor& c) {
   if (c.peek_punct('<')) return parse_qualified_path(c, PathStyle::Type);
-  auto path = on_heap([&] { return parse_path(c, PathStyle::Type); });
-  if (!*path) return std::move(*path).error();
-  return path_type_of(**path);
+  KORVO_TRY_ON_HEAP(path, parse_path(c, PathStyle::Type));
+  return path_type_of(path);
 }
 
 Result<ExpressionPathSyntax> parse_expression_path(ParseCursor& c) {

@@ -81,10 +81,9 @@ namespace {
   out->bracket = std::move(e->group);
   out->elem = std::move(elem);
   out->semi = in.advance();
-  auto len = on_heap([&] { return parse_expression(in); });
-  if (!*len) return std::move(*len).error();
+  KORVO_TRY_ON_HEAP(len, parse_expression(in));
   if (auto err = in.expect_end()) return std::move(*err);
-  out->len = std::move(**len);
+  out->len = std::move(len);
   return as_type(std::move(*out));
 }
 
@@ -92,9 +91,8 @@ namespace {
   auto out = std::make_unique<TypeReference>();
   out->and_token = c.advance();  // one `&` of a possible `&&`
   if (c.peek_lifetime()) {
-    auto lt = on_heap([&] { return parse_lifetime(c); });
-    if (!*lt) return std::move(*lt).error();
-    out->lifetime = std::move(**lt);
+    KORVO_TRY_ON_HEAP(lt, parse_lifetime(c));
+    out->lifetime = std::move(lt);
   }
   out->mut_token = c.eat_keyword("mut");
   KORVO_TRY(elem, parse_type_boxed(c, false));
@@ -161,10 +159,9 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
 
 [[gnu::noinline]] std::optional<SpannedError> parse_bare_fn_inputs(ParseCursor& c,
                                                                    TypeBareFn& out) {
-  auto e = on_heap([&] { return c.expect_group(Delimiter::Parenthesis); });
-  if (!*e) return std::move(*e).error();
-  out.paren = std::move((*e)->group);
-  ParseCursor& in = (*e)->inner;
+  KORVO_TRY_ON_HEAP(e, c.expect_group(Delimiter::Parenthesis));
+  out.paren = std::move(e.group);
+  ParseCursor& in = e.inner;
   while (!in.at_end()) {
     // The compiler leaves the comma of a parameter removed by `cfg` in the
     // tokens it hands over (`fn(, u8)`); it is dropped, so the type prints
@@ -242,9 +239,8 @@ namespace {
 }
 
 [[gnu::noinline]] Result<TypeSyntax> parse_path_or_object(ParseCursor& c, bool allow_plus) {
-  auto pt = on_heap([&] { return parse_path_type(c); });
-  if (!*pt) return std::move(*pt).error();
-  return finish_heap_path(c, **pt, allow_plus);
+  KORVO_TRY_ON_HEAP(pt, parse_path_type(c));
+  return finish_heap_path(c, pt, allow_plus);
 }
 
 [[gnu::noinline]] Result<TypeSyntax> parse_none_group(ParseCursor& c) {
@@ -327,9 +323,8 @@ namespace {
 }  // namespace
 
 Result<Box<TypeSyntax>> parse_detail::parse_type_boxed(ParseCursor& c, bool allow_plus) {
-  auto r = on_heap([&] { return parse_type(c, allow_plus); });
-  if (!*r) return std::move(*r).error();
-  return box_type(**r);
+  KORVO_TRY_ON_HEAP(r, parse_type(c, allow_plus));
+  return box_type(r);
 }
 
 Result<TypeSyntax> parse_type(const TokenStream& tokens) {
