@@ -6,7 +6,8 @@
 //! the headers and inline code it shares with the others, so a chunk of many
 //! files costs little more than one. The core is always optimised, whatever
 //! the profile: a proc-macro runs in the user's build, and a debug core would
-//! slow every derive.
+//! slow every derive. Only the few sources on the path of every output token
+//! get -O2; the rest get -O1, and a chunk holds sources of one level.
 
 use std::cmp::Reverse;
 use std::env;
@@ -24,13 +25,29 @@ const SOURCE_DIRS: &[&str] = &["platform", "src"];
 /// Files whose change must rerun the build script.
 const SCRIPT_FILES: &[&str] = &["build.rs", "cxx_build"];
 /// Our flags; the user's come after, so they can override these.
-const OUR_FLAGS: &[&str] = &[
-    "-std=c++20",
-    "-O2",
-    "-DNDEBUG",
-    "-fPIC",
-    "-fvisibility=hidden",
+const OUR_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
+/// Sources that every token of a derive's output passes through: the token
+/// types, the template expander, the lexer, the printers, and the bridge's
+/// codec and entries. These are compiled at -O2 and the rest of the core at
+/// -O1, which compiles in about a third less time; a derive then runs about
+/// 1.5% more instructions than with all of the core at -O2.
+pub const HOT_SOURCES: &[&str] = &[
+    "platform/cursor.cpp",
+    "platform/lexer.cpp",
+    "platform/literal.cpp",
+    "platform/print.cpp",
+    "platform/print_item.cpp",
+    "platform/template.cpp",
+    "platform/tokens.cpp",
+    "src/codec.cpp",
+    "src/lib.cpp",
 ];
+/// The optimisation flag of each tier, hot sources first; a chunk holds the
+/// sources of one tier.
+pub const TIER_FLAGS: [&str; 2] = ["-O2", "-O1"];
+/// What a unit of estimated cost takes to compile in each tier, relative to
+/// the hot tier at -O2 (measured on the chunks of the core).
+const TIER_COST_PERCENT: [u64; 2] = [100, 85];
 /// Bytes of source per unit of estimated cost; coarse so that a small edit
 /// rarely moves a file to another chunk.
 const COST_UNIT: u64 = 2048;
@@ -115,9 +132,12 @@ pub fn build(get: Env) -> Result<(), String> {
     }
     let costs: Vec<(PathBuf, u64)> = sources
         .into_iter()
-        .map(|s| (s.clone(), file_cost(&s)))
+        .map(|s| {
+            let tier = tier_of(&config.root, &s);
+            (s.clone(), file_cost(&s) * TIER_COST_PERCENT[tier])
+        })
         .collect();
-    let chunks = assign_chunks(&costs, chunk_count(config.jobs));
+    let chunks = tiered_chunks(&config.root, &costs, chunk_count(config.jobs));
     let compiles = plan(&config, &chunks, &costs)?;
     let mut stale: Vec<&Compile> = compiles.iter().filter(|c| !fresh(c)).collect();
     stale.sort_by_key(|c| Reverse(c.cost));
@@ -231,7 +251,9 @@ fn file_cost(path: &Path) -> u64 {
 /// Estimated cost of compiling a source's text: its size, leaving out lines
 /// of bare numbers, since generated tables compile at almost no cost, plus a
 /// unit for each explicit instantiation, which compiles far more code than
-/// its line shows (a file of them is among the slowest of the core).
+/// its line shows (a file of them is among the slowest of the core), and a
+/// unit for every two templates quoted, each of which compiles code of its
+/// own (chunks of equal size differed by 40% with their number).
 pub fn source_cost(text: &str) -> u64 {
     let data = |line: &str| {
         line.chars()
@@ -243,7 +265,57 @@ pub fn source_cost(text: &str) -> u64 {
     };
     let code: usize = text.lines().filter(|l| !data(l)).map(|l| l.len() + 1).sum();
     let instantiations = text.lines().filter(|l| instantiation(l)).count() as u64;
-    (code as u64).div_ceil(COST_UNIT).max(1) + instantiations
+    let quotes = text
+        .match_indices("quote")
+        .filter(|(at, _)| {
+            let rest = &text[at + "quote".len()..];
+            let rest = rest.strip_prefix("_spanned").unwrap_or(rest);
+            let rest = rest.strip_prefix("_into").unwrap_or(rest);
+            rest.starts_with('<')
+        })
+        .count() as u64;
+    (code as u64).div_ceil(COST_UNIT).max(1) + instantiations + quotes / 2
+}
+
+/// The tier of a source: 0 for the hot sources, 1 for the rest.
+pub fn tier_of(root: &Path, source: &Path) -> usize {
+    let relative = source.strip_prefix(root).unwrap_or(source);
+    usize::from(!HOT_SOURCES.iter().any(|hot| relative == Path::new(hot)))
+}
+
+/// Splits `count` chunks between the two tiers in proportion to their cost:
+/// at least one for a tier with sources, none for a tier without.
+pub fn tier_chunk_counts(costs: [u64; 2], count: usize) -> [usize; 2] {
+    let count = count.max(1);
+    match costs {
+        [0, 0] => [0, 0],
+        [_, 0] => [count, 0],
+        [0, _] => [0, count],
+        [hot, cold] => {
+            let share = (count as u64 * hot + (hot + cold) / 2) / (hot + cold);
+            let hot_chunks = (share as usize).clamp(1, (count - 1).max(1));
+            [hot_chunks, (count - hot_chunks).max(1)]
+        }
+    }
+}
+
+/// The chunks of both tiers, each with its tier, from the sources' costs.
+pub fn tiered_chunks(
+    root: &Path,
+    costs: &[(PathBuf, u64)],
+    count: usize,
+) -> Vec<(usize, Vec<PathBuf>)> {
+    let mut tiers: [Vec<(PathBuf, u64)>; 2] = Default::default();
+    for source in costs {
+        tiers[tier_of(root, &source.0)].push(source.clone());
+    }
+    let totals = [0, 1].map(|t| tiers[t].iter().map(|s| s.1).sum());
+    let counts = tier_chunk_counts(totals, count);
+    let chunks = [0, 1].map(|t| assign_chunks(&tiers[t], counts[t]));
+    let tagged = chunks.into_iter().enumerate();
+    tagged
+        .flat_map(|(t, chunks)| chunks.into_iter().map(move |c| (t, c)))
+        .collect()
 }
 
 /// Deals sources into at most `count` chunks, largest first to the lightest
@@ -288,20 +360,21 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
 // put) and the command that compiles it.
 fn plan(
     config: &Config,
-    chunks: &[Vec<PathBuf>],
+    chunks: &[(usize, Vec<PathBuf>)],
     costs: &[(PathBuf, u64)],
 ) -> Result<Vec<Compile>, String> {
     let dir = config.out.join("chunks");
     fs::create_dir_all(&dir).map_err(|e| format!("cannot create {}: {}", dir.display(), e))?;
     let cost_of = |p: &PathBuf| costs.iter().find(|c| &c.0 == p).map_or(0, |c| c.1);
     let mut compiles = Vec::new();
-    for (i, files) in chunks.iter().enumerate() {
+    for (i, (tier, files)) in chunks.iter().enumerate() {
         let path = |ext: &str| dir.join(format!("chunk_{}.{}", i, ext));
         let (source, object, depfile) = (path("cpp"), path("o"), path("d"));
         write_if_changed(&source, &chunk_text(files))
             .map_err(|e| format!("cannot write {}: {}", source.display(), e))?;
         let mut command = config.cxx.words.clone();
         command.extend(OUR_FLAGS.iter().map(|f| f.to_string()));
+        command.push(TIER_FLAGS[*tier].to_string());
         command.extend(config.flags.iter().cloned());
         let tail = [
             Path::new("-I"),

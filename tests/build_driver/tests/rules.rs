@@ -1,10 +1,11 @@
 //! The driver's rules, on maps and lists instead of the real environment.
 
 use korvo_build_driver::driver::{
-    assign_chunks, chunk_count, depfile_inputs, run_pool, source_cost, split_words, Config,
+    assign_chunks, chunk_count, depfile_inputs, run_pool, source_cost, split_words,
+    tier_chunk_counts, tier_of, tiered_chunks, Config, HOT_SOURCES,
 };
 use std::collections::HashMap;
-use std::path::PathBuf;
+use std::path::{Path, PathBuf};
 use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::{Condvar, Mutex};
 use std::time::Duration;
@@ -203,6 +204,75 @@ fn an_explicit_instantiation_costs_a_unit() {
     let base = source_cost(template);
     let three = "template class Box<A>;\ntemplate class Box<B>;\n  template Box<C>::~Box();\n";
     assert_eq!(source_cost(&(template.to_string() + three)), base + 3);
+}
+
+#[test]
+fn two_quoted_templates_cost_a_unit() {
+    let code = "TokenStream f() { return x; }\n";
+    let base = source_cost(code);
+    let quotes = "a = quote<\"x\">();\nquote_into<\"y\">(out);\n\
+                  quote_spanned<\"z\">(s);\nquote_spanned_into<\"w\">(out, s);\n";
+    assert_eq!(source_cost(&(code.to_string() + quotes)), base + 2);
+    let not_quotes = "quoted<1>(); quote(x); unquote_into(y);\n";
+    assert_eq!(source_cost(&(code.to_string() + not_quotes)), base);
+}
+
+#[test]
+fn tiers_share_the_chunks_by_cost() {
+    // Hot and cold cost, chunks, chunks per tier.
+    let cases = [
+        ([45, 170], 4, [1, 3]),
+        ([45, 170], 8, [2, 6]),
+        ([45, 170], 2, [1, 1]),
+        ([45, 170], 1, [1, 1]),
+        ([900, 100], 4, [3, 1]),
+        ([0, 170], 4, [0, 4]),
+        ([45, 0], 3, [3, 0]),
+        ([0, 0], 4, [0, 0]),
+    ];
+    for (costs, count, expected) in cases {
+        assert_eq!(
+            tier_chunk_counts(costs, count),
+            expected,
+            "{:?} in {}",
+            costs,
+            count
+        );
+    }
+}
+
+#[test]
+fn no_chunk_mixes_tiers() {
+    let root = Path::new("/root");
+    let mut costs: Vec<(PathBuf, u64)> = HOT_SOURCES.iter().map(|h| (root.join(h), 3)).collect();
+    costs.extend(files(&[7, 3, 3, 9, 1, 1, 4, 3, 8, 2, 2, 5, 3, 6, 1]));
+    for count in 1..=8 {
+        let chunks = tiered_chunks(root, &costs, count);
+        assert_eq!(chunks.len(), count.max(2), "{} chunks", count);
+        for (tier, chunk) in &chunks {
+            assert!(
+                chunk.iter().all(|p| tier_of(root, p) == *tier),
+                "{:?} in tier {}",
+                chunk,
+                tier
+            );
+        }
+        let mut all: Vec<PathBuf> = chunks.into_iter().flat_map(|c| c.1).collect();
+        all.sort();
+        let mut expected: Vec<PathBuf> = costs.iter().map(|c| c.0.clone()).collect();
+        expected.sort();
+        assert_eq!(all, expected);
+    }
+}
+
+#[test]
+fn every_hot_source_exists() {
+    let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("../..");
+    for hot in HOT_SOURCES {
+        assert!(root.join(hot).is_file(), "{} is not a source", hot);
+        assert_eq!(tier_of(&root, &root.join(hot)), 0);
+    }
+    assert_eq!(tier_of(&root, &root.join("src/bound.cpp")), 1);
 }
 
 #[test]

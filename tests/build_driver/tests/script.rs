@@ -22,6 +22,7 @@ const SOURCES: &[(&str, &str)] = &[
     ),
     ("src/b.cpp", "int korvo_b() { return 3; }\n"),
     ("src/de/c.cpp", "int korvo_c() { return 4; }\n"),
+    ("platform/tokens.cpp", "int korvo_t() { return 5; }\n"),
 ];
 
 /// A package root and OUT_DIR of its own for one test.
@@ -152,9 +153,18 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
     let fixture = Fixture::new("rebuild");
     let cxx = fixture.logged_cxx();
     let cxx = cxx.as_str();
-    let output = fixture.run(&[("CXX", cxx)]);
+    let output = fixture.run(&[("CXX", cxx), ("CXXFLAGS", "-O3")]);
     assert_ok(&output);
-    assert_eq!(fixture.compiles().len(), 2, "two jobs, two chunks");
+    let compiles = fixture.compiles();
+    assert_eq!(compiles.len(), 2, "two jobs, two chunks: {:?}", compiles);
+    // The hot source has a chunk at -O2, the rest one at -O1; the user's
+    // flags come after either.
+    for compile in &compiles {
+        let hot = includes(&chunk_of(compile), "tokens.cpp");
+        let tier = if hot { " -O2 -O3 " } else { " -O1 -O3 " };
+        assert!(compile.contains(tier), "{}", compile);
+        assert_eq!(hot, !includes(&chunk_of(compile), "b.cpp"), "{}", compile);
+    }
     assert!(fixture.root.join("out/libkorvo_core.a").exists());
     let stdout = text(&output.stdout);
     for base in ["CXX", "CXXFLAGS", "AR"] {
@@ -179,11 +189,11 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
 
     // Each step's variables, and the sources its compiles must cover.
     let steps: &[(&[(&str, &str)], Option<&str>, &[&str])] = &[
-        (&[], None, &[]),
+        (&[("CXXFLAGS", "-O3")], None, &[]),
         (
             &[("CXXFLAGS", "-DPROBE")],
             None,
-            &["a.cpp", "b.cpp", "c.cpp"],
+            &["a.cpp", "b.cpp", "c.cpp", "tokens.cpp"],
         ),
         (&[("CXXFLAGS", "-DPROBE")], None, &[]),
         (&[("CXXFLAGS", "-DPROBE")], Some("platform/a.h"), &["a.cpp"]),
@@ -191,7 +201,7 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
         (
             &[("HOST_CXXFLAGS", "-DPROBE -DMORE")],
             None,
-            &["a.cpp", "b.cpp", "c.cpp"],
+            &["a.cpp", "b.cpp", "c.cpp", "tokens.cpp"],
         ),
     ];
     for (vars, edited, rebuilt) in steps {
