@@ -48,6 +48,9 @@ pub const TIER_FLAGS: [&str; 2] = ["-O2", "-O1"];
 /// What a unit of estimated cost takes to compile in each tier, relative to
 /// the hot tier at -O2 (measured on the chunks of the core).
 const TIER_COST_PERCENT: [u64; 2] = [100, 85];
+/// Estimated cost of one explicit instantiation, as measured on the file of
+/// the syntax nodes' special members.
+const INSTANTIATION_UNITS: u64 = 3;
 /// Bytes of source per unit of estimated cost; coarse so that a small edit
 /// rarely moves a file to another chunk.
 const COST_UNIT: u64 = 2048;
@@ -250,8 +253,8 @@ fn file_cost(path: &Path) -> u64 {
 
 /// Estimated cost of compiling a source's text: its size, leaving out lines
 /// of bare numbers, since generated tables compile at almost no cost, plus a
-/// unit for each explicit instantiation, which compiles far more code than
-/// its line shows (a file of them is among the slowest of the core), and a
+/// few units for each explicit instantiation, which compiles far more code
+/// than its line shows (a file of them is the slowest of the core), and a
 /// unit for every two templates quoted, each of which compiles code of its
 /// own (chunks of equal size differed by 40% with their number).
 pub fn source_cost(text: &str) -> u64 {
@@ -274,7 +277,7 @@ pub fn source_cost(text: &str) -> u64 {
             rest.starts_with('<')
         })
         .count() as u64;
-    (code as u64).div_ceil(COST_UNIT).max(1) + instantiations + quotes / 2
+    (code as u64).div_ceil(COST_UNIT).max(1) + INSTANTIATION_UNITS * instantiations + quotes / 2
 }
 
 /// The tier of a source: 0 for the hot sources, 1 for the rest.

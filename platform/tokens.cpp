@@ -52,6 +52,15 @@ void TokenTree::set_span(Span s) {
   close_ = s;
 }
 
+TokenStream::TokenStream(const TokenStream& other) = default;
+TokenStream& TokenStream::operator=(const TokenStream& other) = default;
+TokenStream& TokenStream::operator=(TokenStream&& other) noexcept = default;
+TokenStream::~TokenStream() = default;
+
+void TokenStream::append(const TokenStream& other) {
+  trees_.insert(trees_.end(), other.trees_.begin(), other.trees_.end());
+}
+
 void TokenStream::append(TokenStream&& other) {
   if (trees_.empty()) {
     trees_ = std::move(other.trees_);

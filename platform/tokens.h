@@ -94,11 +94,16 @@ class TokenTree {
 class TokenStream {
  public:
   TokenStream() = default;
+  // Compiled once, in tokens.cpp: each is a call per stream, not per token,
+  // and inline they put a loop over the trees wherever a stream is dropped.
+  TokenStream(const TokenStream& other);
+  TokenStream(TokenStream&& other) noexcept = default;
+  TokenStream& operator=(const TokenStream& other);
+  TokenStream& operator=(TokenStream&& other) noexcept;
+  ~TokenStream();
 
   void push(TokenTree tree) { trees_.push_back(std::move(tree)); }
-  void append(const TokenStream& other) {
-    trees_.insert(trees_.end(), other.trees_.begin(), other.trees_.end());
-  }
+  void append(const TokenStream& other);
   void append(TokenStream&& other);
   void reserve(size_t n) { trees_.reserve(n); }
   void clear() { trees_.clear(); }

@@ -199,11 +199,11 @@ fn a_source_costs_its_code_not_its_tables() {
 }
 
 #[test]
-fn an_explicit_instantiation_costs_a_unit() {
+fn an_explicit_instantiation_costs_a_few_units() {
     let template = "template <class T>\nstruct Box { T* p; };\n";
     let base = source_cost(template);
     let three = "template class Box<A>;\ntemplate class Box<B>;\n  template Box<C>::~Box();\n";
-    assert_eq!(source_cost(&(template.to_string() + three)), base + 3);
+    assert_eq!(source_cost(&(template.to_string() + three)), base + 9);
 }
 
 #[test]
