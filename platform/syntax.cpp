@@ -2,6 +2,8 @@
 // form the nodes hold, so that copying or dropping a node elsewhere is a call.
 #include "platform/syntax.h"
 
+#include <new>
+
 namespace korvo {
 
 SyntaxToken::SyntaxToken(const SyntaxToken& o) = default;
@@ -49,14 +51,22 @@ NodeVariant<Ts...>::NodeVariant(const NodeVariant& o)
 template <class... Ts>
 NodeVariant<Ts...>::NodeVariant(NodeVariant&& o) noexcept
     : std::variant<Ts...>(static_cast<std::variant<Ts...>&&>(o)) {}
+// Assignment builds the new node and then puts it in place, instead of
+// assigning form to form, which would compile the assignments of every node
+// type once more (half of this file's cost). The source is taken first, as
+// it may live inside the node it replaces (`ty = std::move(inner)`).
 template <class... Ts>
 NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(const NodeVariant& o) {
-  std::variant<Ts...>::operator=(o);
+  if (this != &o) *this = NodeVariant(o);
   return *this;
 }
 template <class... Ts>
 NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(NodeVariant&& o) noexcept {
-  std::variant<Ts...>::operator=(std::move(o));
+  if (this != &o) {
+    NodeVariant taken(std::move(o));
+    this->~NodeVariant();
+    ::new (static_cast<void*>(this)) NodeVariant(std::move(taken));
+  }
   return *this;
 }
 template <class... Ts>

@@ -242,6 +242,29 @@ TEST(SyntaxShape, TypeForms) {
   EXPECT_TRUE(pa->output);
 }
 
+// A node assigned a part of itself keeps the part, copied or moved, though
+// the node that held it is dropped by the assignment.
+TEST(SyntaxShape, AssignmentFromAPartOfTheNode) {
+  Source src("((&'a [Vec<u8>; 2]))");
+  auto r = parse_type(src.tokens);
+  ASSERT_TRUE(r.ok());
+  for (bool move : {false, true}) {
+    TypeSyntax t = *r;
+    TypeSyntax& inner = *t.as<TypeParen>()->elem;
+    if (move) {
+      t = std::move(inner);
+    } else {
+      t = inner;
+    }
+    ASSERT_TRUE(t.is<TypeParen>()) << move;
+    EXPECT_EQ(tokens_of(t).to_string(), "(& 'a [Vec < u8 >; 2])") << move;
+    TypeSyntax& ref = *t.as<TypeParen>()->elem;
+    t = std::move(ref);
+    ASSERT_TRUE(t.is<TypeReference>()) << move;
+    EXPECT_EQ(tokens_of(t).to_string(), "& 'a [Vec < u8 >; 2]") << move;
+  }
+}
+
 TEST(SyntaxShape, GenericArgumentKinds) {
   Source src("X<'a, T, 3, -1, {N}, Item = u8, C = 2, B: Clone, G<'b> = &'b u8, H<u8>>");
   auto r = parse_type(src.tokens);
