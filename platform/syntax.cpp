@@ -2,7 +2,7 @@
 // form the nodes hold, so that copying or dropping a node elsewhere is a call.
 #include "platform/syntax.h"
 
-#include <new>
+#include "platform/rebuild_assign.h"
 
 namespace korvo {
 
@@ -51,23 +51,15 @@ NodeVariant<Ts...>::NodeVariant(const NodeVariant& o)
 template <class... Ts>
 NodeVariant<Ts...>::NodeVariant(NodeVariant&& o) noexcept
     : std::variant<Ts...>(static_cast<std::variant<Ts...>&&>(o)) {}
-// Assignment builds the new node and then puts it in place, instead of
-// assigning form to form, which would compile the assignments of every node
-// type once more (half of this file's cost). The source is taken first, as
-// it may live inside the node it replaces (`ty = std::move(inner)`).
+// Assignment rebuilds the node, since assigning form to form would compile
+// the assignments of every node type once more (half of this file's cost).
 template <class... Ts>
 NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(const NodeVariant& o) {
-  if (this != &o) *this = NodeVariant(o);
-  return *this;
+  return rebuild_assign(*this, o);
 }
 template <class... Ts>
 NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(NodeVariant&& o) noexcept {
-  if (this != &o) {
-    NodeVariant taken(std::move(o));
-    this->~NodeVariant();
-    ::new (static_cast<void*>(this)) NodeVariant(std::move(taken));
-  }
-  return *this;
+  return rebuild_assign(*this, std::move(o));
 }
 template <class... Ts>
 NodeVariant<Ts...>::~NodeVariant() {}

@@ -3,6 +3,7 @@
 
 #include "platform/contents.h"
 #include "platform/meta.h"
+#include "platform/rebuild_assign.h"
 #include "src/internals/attr.h"
 
 namespace korvo::internals::attr {
@@ -332,8 +333,13 @@ Container Container::from_ast(const Ctxt& cx, const ItemSyntax& item) {
 
 Container::Container(const Container& o) = default;
 Container::Container(Container&& o) noexcept = default;
-Container& Container::operator=(const Container& o) = default;
-Container& Container::operator=(Container&& o) noexcept = default;
+// Rebuilt, not assigned member by member: see rebuild_assign.
+Container& Container::operator=(const Container& o) {
+  return rebuild_assign(*this, o);
+}
+Container& Container::operator=(Container&& o) noexcept {
+  return rebuild_assign(*this, std::move(o));
+}
 Container::~Container() = default;
 
 }  // namespace korvo::internals::attr

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/meta.h"
+#include "platform/rebuild_assign.h"
 #include "platform/visit_depth.h"
 #include "src/internals/ungroup.h"
 
@@ -356,8 +357,13 @@ void Field::rename_by_rules(RenameAllRules rules) {
 
 Field::Field(const Field& o) = default;
 Field::Field(Field&& o) noexcept = default;
-Field& Field::operator=(const Field& o) = default;
-Field& Field::operator=(Field&& o) noexcept = default;
+// Rebuilt, not assigned member by member: see rebuild_assign.
+Field& Field::operator=(const Field& o) {
+  return rebuild_assign(*this, o);
+}
+Field& Field::operator=(Field&& o) noexcept {
+  return rebuild_assign(*this, std::move(o));
+}
 Field::~Field() = default;
 
 }  // namespace korvo::internals::attr

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/meta.h"
+#include "platform/rebuild_assign.h"
 
 namespace korvo::internals::attr {
 
@@ -181,8 +182,13 @@ Status read_with(const Ctxt& cx, MetaItemCursor& meta, Attr<ExpressionPathSyntax
 
 Variant::Variant(const Variant& o) = default;
 Variant::Variant(Variant&& o) noexcept = default;
-Variant& Variant::operator=(const Variant& o) = default;
-Variant& Variant::operator=(Variant&& o) noexcept = default;
+// Rebuilt, not assigned member by member: see rebuild_assign.
+Variant& Variant::operator=(const Variant& o) {
+  return rebuild_assign(*this, o);
+}
+Variant& Variant::operator=(Variant&& o) noexcept {
+  return rebuild_assign(*this, std::move(o));
+}
 Variant::~Variant() = default;
 
 }  // namespace korvo::internals::attr
