@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds korvo_bench at two revisions and runs the whole-derive cases of each
-# in turn, round after round, printing the median times and new/old. Both
-# trees run the newer revision's bench/derive_bench.cpp, so they time the same
-# cases. Alternating rounds spread the load of a shared machine over both.
-# Times on a loaded machine are noisy, so each case's instructions inside the
-# entries are also counted under callgrind, which repeats exactly.
+# Builds the whole-derive cases at two revisions, each against the core that
+# revision's build script compiles, and runs them in turn, round after round,
+# printing the median times and new/old. Both trees run the newer revision's
+# bench/derive_bench.cpp, so they time the same cases. Alternating rounds
+# spread the load of a shared machine over both. Times on a loaded machine
+# are noisy, so each case's instructions inside the entries are also counted
+# under callgrind, which repeats exactly.
 # Usage: bench/compare_expansion.sh OLD_REV NEW_REV [ROUNDS]
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 OLD_REV NEW_REV [ROUNDS]" >&2; exit 2; }
@@ -26,10 +27,15 @@ build() {  # name rev
   local tree=$work/$1
   git -C "$root" worktree add -q --detach "$tree" "$2"
   git -C "$root" show "$new:bench/derive_bench.cpp" > "$tree/bench/derive_bench.cpp"
-  cmake -S "$tree" -B "$tree/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_COMPILER=g++ > "$work/$1.cmake.log"
-  cmake --build "$tree/build" -j "$jobs" --target korvo_bench > "$work/$1.build.log" ||
-    { cat "$work/$1.build.log" >&2; exit 1; }
+  # The core as users get it: the archive the crate's build script makes,
+  # with its flags and chunks, linked into the derive cases.
+  (cd "$tree" && CARGO_TARGET_DIR="$tree/target" CXX=g++ cargo build -q --offline -j "$jobs") \
+    > "$work/$1.build.log" 2>&1 || { cat "$work/$1.build.log" >&2; exit 1; }
+  local core
+  core=$(find "$tree/target/debug/build" -name libkorvo_core.a | head -n 1)
+  mkdir -p "$tree/build"
+  g++ -std=c++20 -O2 -DNDEBUG -I"$tree" "$tree/bench/derive_bench.cpp" "$core" \
+    -lbenchmark_main -lbenchmark -lpthread -o "$tree/build/korvo_bench"
 }
 
 build old "$old"
