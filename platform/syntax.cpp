@@ -42,6 +42,35 @@ template class HeapValue<BoundLifetimes>;
 template class HeapValue<AngleBracketedArgs>;
 template class HeapValue<LifetimeSyntax>;
 
+template <class T, class Sep>
+SeparatedList<T, Sep>::SeparatedList(const SeparatedList& o)
+    : elements(o.elements), separators(o.separators) {}
+template <class T, class Sep>
+SeparatedList<T, Sep>::SeparatedList(SeparatedList&& o) noexcept
+    : elements(std::move(o.elements)), separators(std::move(o.separators)) {}
+template <class T, class Sep>
+SeparatedList<T, Sep>& SeparatedList<T, Sep>::operator=(const SeparatedList& o) {
+  return rebuild_assign(*this, o);
+}
+template <class T, class Sep>
+SeparatedList<T, Sep>& SeparatedList<T, Sep>::operator=(SeparatedList&& o) noexcept {
+  return rebuild_assign(*this, std::move(o));
+}
+template <class T, class Sep>
+SeparatedList<T, Sep>::~SeparatedList() {}
+
+template struct SeparatedList<LifetimeSyntax>;
+template struct SeparatedList<VariantSyntax>;
+template struct SeparatedList<FieldSyntax>;
+template struct SeparatedList<TypeSyntax>;
+template struct SeparatedList<PathSegment, OpToken>;
+template struct SeparatedList<TypeParamBound>;
+template struct SeparatedList<PredicateSyntax>;
+template struct SeparatedList<ParamSyntax>;
+template struct SeparatedList<GenericArgument>;
+template struct SeparatedList<ExpressionSyntax>;
+template struct SeparatedList<BareFnArg>;
+
 // Written out: g++ 12 rejects `= default` on these outside the class.
 template <class... Ts>
 NodeVariant<Ts...>::NodeVariant() {}

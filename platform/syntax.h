@@ -170,6 +170,15 @@ struct SeparatedList {
   std::vector<T> elements;
   std::vector<Sep> separators;
 
+  // Compiled once, in syntax.cpp, like the variants' members: the lists are
+  // most of what copying or dropping a node does.
+  SeparatedList() = default;
+  [[gnu::noinline]] SeparatedList(const SeparatedList& o);
+  [[gnu::noinline]] SeparatedList(SeparatedList&& o) noexcept;
+  [[gnu::noinline]] SeparatedList& operator=(const SeparatedList& o);
+  [[gnu::noinline]] SeparatedList& operator=(SeparatedList&& o) noexcept;
+  [[gnu::noinline]] ~SeparatedList();
+
   bool empty() const { return elements.empty(); }
   size_t size() const { return elements.size(); }
   bool trailing() const { return !elements.empty() && separators.size() == elements.size(); }
