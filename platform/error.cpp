@@ -1,5 +1,6 @@
 #include "platform/error.h"
 
+#include "platform/internal_error.h"
 #include "platform/literal.h"
 
 namespace korvo {
@@ -13,6 +14,10 @@ SpannedError::SpannedError(Span start, Span end, std::string message) {
 
 SpannedError SpannedError::spanning(const TokenStream& tokens, std::string message) {
   return SpannedError(tokens.first_span(), tokens.last_span(), std::move(message));
+}
+
+void result_misused() {
+  internal_error("a result was read as what it does not hold");
 }
 
 void SpannedError::absorb(SpannedError other) {
