@@ -621,7 +621,7 @@ void emit_element(TokenStream& out, const void* value, size_t index) {
 }
 
 template <class V, bool Owned>
-ArgRef arg_ref(const V* value) {
+[[gnu::always_inline]] inline ArgRef arg_ref(const V* value) {
   void* p = const_cast<V*>(value);
   if constexpr (is_template_list<V>) {
     return {p, &emit_element<V>, nullptr, true, static_cast<size_t>(value->size())};
@@ -672,7 +672,7 @@ struct ArgName {
 };
 
 template <FixedString Text, class... Args>
-Expansion expansion(Span span, const ArgRef* refs) {
+[[gnu::always_inline]] inline Expansion expansion(Span span, const ArgRef* refs) {
   static_assert((is_named_arg<Args> && ...), "template arguments are written \"name\"_a = value");
   using P = Program<Text>;
   static constexpr auto binding = bind<Text>(std::array<ArgInfo, sizeof...(Args)>{Args::info...});
@@ -688,7 +688,7 @@ Expansion expansion(Span span, const ArgRef* refs) {
 }
 
 template <class Arg>
-ArgRef ref_of(const Arg& arg) {
+[[gnu::always_inline]] inline ArgRef ref_of(const Arg& arg) {
   return arg_ref<typename Arg::Value, Arg::info.owned>(arg.value);
 }
 
@@ -702,29 +702,33 @@ consteval template_detail::ArgName<Name> operator""_a() {
 }
 }  // namespace template_args
 
+// These wrappers, and the helpers they call, are instantiated once per call
+// site; inlined, they cost the build less than as functions of their own.
+
 // The expansion of `Text`, its own tokens at the call site.
 template <FixedString Text, class... Args>
-TokenStream quote(const Args&... args) {
+[[gnu::always_inline]] inline TokenStream quote(const Args&... args) {
   const std::array<template_detail::ArgRef, sizeof...(Args)> refs{template_detail::ref_of(args)...};
   return template_detail::expand(template_detail::expansion<Text, Args...>(Span{}, refs.data()));
 }
 
 // The expansion of `Text`, its own tokens at `span`.
 template <FixedString Text, class... Args>
-TokenStream quote_spanned(Span span, const Args&... args) {
+[[gnu::always_inline]] inline TokenStream quote_spanned(Span span, const Args&... args) {
   const std::array<template_detail::ArgRef, sizeof...(Args)> refs{template_detail::ref_of(args)...};
   return template_detail::expand(template_detail::expansion<Text, Args...>(span, refs.data()));
 }
 
 // Appends the expansion to `out`.
 template <FixedString Text, class... Args>
-void quote_into(TokenStream& out, const Args&... args) {
+[[gnu::always_inline]] inline void quote_into(TokenStream& out, const Args&... args) {
   const std::array<template_detail::ArgRef, sizeof...(Args)> refs{template_detail::ref_of(args)...};
   template_detail::expand_into(out, template_detail::expansion<Text, Args...>(Span{}, refs.data()));
 }
 
 template <FixedString Text, class... Args>
-void quote_spanned_into(TokenStream& out, Span span, const Args&... args) {
+[[gnu::always_inline]] inline void quote_spanned_into(TokenStream& out, Span span,
+                                                      const Args&... args) {
   const std::array<template_detail::ArgRef, sizeof...(Args)> refs{template_detail::ref_of(args)...};
   template_detail::expand_into(out, template_detail::expansion<Text, Args...>(span, refs.data()));
 }
