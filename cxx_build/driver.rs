@@ -135,13 +135,10 @@ pub fn build(get: Env) -> Result<(), String> {
     }
     let costs: Vec<(PathBuf, u64)> = sources
         .into_iter()
-        .map(|s| {
-            let tier = tier_of(&config.root, &s);
-            (s.clone(), file_cost(&s) * TIER_COST_PERCENT[tier])
-        })
+        .map(|s| (s.clone(), file_cost(&s)))
         .collect();
     let chunks = tiered_chunks(&config.root, &costs, chunk_count(config.jobs));
-    let compiles = plan(&config, &chunks, &costs)?;
+    let compiles = plan(&config, &chunks)?;
     let mut stale: Vec<&Compile> = compiles.iter().filter(|c| !fresh(c)).collect();
     stale.sort_by_key(|c| Reverse(c.cost));
     run_pool(&stale, config.jobs, |c| compile(c, &config.cxx))?;
@@ -302,23 +299,34 @@ pub fn tier_chunk_counts(costs: [u64; 2], count: usize) -> [usize; 2] {
     }
 }
 
-/// The chunks of both tiers, each with its tier, from the sources' costs.
-pub fn tiered_chunks(
-    root: &Path,
-    costs: &[(PathBuf, u64)],
-    count: usize,
-) -> Vec<(usize, Vec<PathBuf>)> {
+/// One unity chunk: sources of one tier.
+pub struct Chunk {
+    /// Index into `TIER_FLAGS`.
+    pub tier: usize,
+    /// The sources it includes, in path order.
+    pub files: Vec<PathBuf>,
+    /// Estimated cost in the chunk's tier, to start the longest compiles first.
+    pub cost: u64,
+}
+
+/// The chunks of both tiers from the sources' estimated costs at -O2.
+pub fn tiered_chunks(root: &Path, costs: &[(PathBuf, u64)], count: usize) -> Vec<Chunk> {
     let mut tiers: [Vec<(PathBuf, u64)>; 2] = Default::default();
-    for source in costs {
-        tiers[tier_of(root, &source.0)].push(source.clone());
+    for (path, cost) in costs {
+        let tier = tier_of(root, path);
+        tiers[tier].push((path.clone(), cost * TIER_COST_PERCENT[tier]));
     }
     let totals = [0, 1].map(|t| tiers[t].iter().map(|s| s.1).sum());
     let counts = tier_chunk_counts(totals, count);
-    let chunks = [0, 1].map(|t| assign_chunks(&tiers[t], counts[t]));
-    let tagged = chunks.into_iter().enumerate();
-    tagged
-        .flat_map(|(t, chunks)| chunks.into_iter().map(move |c| (t, c)))
-        .collect()
+    let mut chunks = Vec::new();
+    for (tier, sources) in tiers.iter().enumerate() {
+        for files in assign_chunks(sources, counts[tier]) {
+            let cost_of = |p: &PathBuf| sources.iter().find(|s| &s.0 == p).map_or(0, |s| s.1);
+            let cost = files.iter().map(cost_of).sum();
+            chunks.push(Chunk { tier, files, cost });
+        }
+    }
+    chunks
 }
 
 /// Deals sources into at most `count` chunks, largest first to the lightest
@@ -361,23 +369,18 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
 
 // Writes each chunk source (only when its text changes, so its date stays
 // put) and the command that compiles it.
-fn plan(
-    config: &Config,
-    chunks: &[(usize, Vec<PathBuf>)],
-    costs: &[(PathBuf, u64)],
-) -> Result<Vec<Compile>, String> {
+fn plan(config: &Config, chunks: &[Chunk]) -> Result<Vec<Compile>, String> {
     let dir = config.out.join("chunks");
     fs::create_dir_all(&dir).map_err(|e| format!("cannot create {}: {}", dir.display(), e))?;
-    let cost_of = |p: &PathBuf| costs.iter().find(|c| &c.0 == p).map_or(0, |c| c.1);
     let mut compiles = Vec::new();
-    for (i, (tier, files)) in chunks.iter().enumerate() {
+    for (i, chunk) in chunks.iter().enumerate() {
         let path = |ext: &str| dir.join(format!("chunk_{}.{}", i, ext));
         let (source, object, depfile) = (path("cpp"), path("o"), path("d"));
-        write_if_changed(&source, &chunk_text(files))
+        write_if_changed(&source, &chunk_text(&chunk.files))
             .map_err(|e| format!("cannot write {}: {}", source.display(), e))?;
         let mut command = config.cxx.words.clone();
         command.extend(OUR_FLAGS.iter().map(|f| f.to_string()));
-        command.push(TIER_FLAGS[*tier].to_string());
+        command.push(TIER_FLAGS[chunk.tier].to_string());
         command.extend(config.flags.iter().cloned());
         let tail = [
             Path::new("-I"),
@@ -390,7 +393,6 @@ fn plan(
             .into_iter()
             .chain([Path::new("-c"), &source, Path::new("-o"), &object]);
         command.extend(tail.map(|p| p.to_string_lossy().into_owned()));
-        let cost = files.iter().map(cost_of).sum();
         let stamp = path("cmd");
         compiles.push(Compile {
             source,
@@ -398,7 +400,7 @@ fn plan(
             depfile,
             stamp,
             command,
-            cost,
+            cost: chunk.cost,
         });
     }
     Ok(compiles)

@@ -249,15 +249,15 @@ fn no_chunk_mixes_tiers() {
     for count in 1..=8 {
         let chunks = tiered_chunks(root, &costs, count);
         assert_eq!(chunks.len(), count.max(2), "{} chunks", count);
-        for (tier, chunk) in &chunks {
+        for chunk in &chunks {
             assert!(
-                chunk.iter().all(|p| tier_of(root, p) == *tier),
+                chunk.files.iter().all(|p| tier_of(root, p) == chunk.tier),
                 "{:?} in tier {}",
-                chunk,
-                tier
+                chunk.files,
+                chunk.tier
             );
         }
-        let mut all: Vec<PathBuf> = chunks.into_iter().flat_map(|c| c.1).collect();
+        let mut all: Vec<PathBuf> = chunks.into_iter().flat_map(|c| c.files).collect();
         all.sort();
         let mut expected: Vec<PathBuf> = costs.iter().map(|c| c.0.clone()).collect();
         expected.sort();
