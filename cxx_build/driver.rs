@@ -6,8 +6,8 @@
 //! the headers and inline code it shares with the others, so a chunk of many
 //! files costs little more than one. The core is always optimised, whatever
 //! the profile: a proc-macro runs in the user's build, and a debug core would
-//! slow every derive. Only the few sources on the path of every output token
-//! get -O2; the rest get -O1, and a chunk holds sources of one level.
+//! slow every derive. How much depends on how often a source's code runs in a
+//! derive (three tiers, below), and a chunk holds sources of one tier.
 
 use std::cmp::Reverse;
 use std::env;
@@ -28,9 +28,7 @@ const SCRIPT_FILES: &[&str] = &["build.rs", "cxx_build"];
 const OUR_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
 /// Sources that every token of a derive's output passes through: the token
 /// types, the template expander, the lexer, the printers, and the bridge's
-/// codec and entries. These are compiled at -O2 and the rest of the core at
-/// -O1, which compiles in about a third less time; a derive then runs about
-/// 1.5% more instructions than with all of the core at -O2.
+/// codec and entries. Compiled at -O2.
 pub const HOT_SOURCES: &[&str] = &[
     "platform/cursor.cpp",
     "platform/lexer.cpp",
@@ -42,12 +40,32 @@ pub const HOT_SOURCES: &[&str] = &[
     "src/codec.cpp",
     "src/lib.cpp",
 ];
-/// The optimisation flag of each tier, hot sources first; a chunk holds the
-/// sources of one tier.
-pub const TIER_FLAGS: [&str; 2] = ["-O2", "-O1"];
+/// Sources that run once or more per field: the syntax nodes and the parsers
+/// of items, types and paths. Compiled at -O1.
+pub const WARM_SOURCES: &[&str] = &[
+    "platform/parse_item.cpp",
+    "platform/parse_path.cpp",
+    "platform/parse_type.cpp",
+    "platform/syntax.cpp",
+    "platform/unicode.cpp",
+    "platform/unicode_tables.cpp",
+];
+/// The optimisation flag of each tier: hot, warm, then the rest of the core
+/// (the front end and the generators, which run little code per token), at
+/// -Og. Against all of it at -O2, this compiles in about half the time and a
+/// derive runs about 3.5% more instructions.
+pub const TIER_FLAGS: [&str; 3] = ["-O2", "-O1", "-Og"];
 /// What a unit of estimated cost takes to compile in each tier, relative to
-/// the hot tier at -O2 (measured on the chunks of the core).
-const TIER_COST_PERCENT: [u64; 2] = [100, 85];
+/// the hot tier (measured on the chunks of the core).
+const TIER_COST_PERCENT: [u64; 3] = [100, 85, 66];
+/// Flags for GCC alone, which change how it compiles, not what: it collects
+/// its garbage only past 1 GiB, which a chunk does not reach, instead of
+/// from 128 MiB, saving about a tenth of a chunk's time for about 100 MiB
+/// more memory per compile.
+pub const GCC_FLAGS: &[&str] = &[
+    "--param=ggc-min-expand=1000",
+    "--param=ggc-min-heapsize=1048576",
+];
 /// Estimated cost of one explicit instantiation, as measured on the file of
 /// the syntax nodes' special members.
 const INSTANTIATION_UNITS: u64 = 3;
@@ -138,7 +156,8 @@ pub fn build(get: Env) -> Result<(), String> {
         .map(|s| (s.clone(), file_cost(&s)))
         .collect();
     let chunks = tiered_chunks(&config.root, &costs, chunk_count(config.jobs));
-    let compiles = plan(&config, &chunks)?;
+    let tuning = if is_gcc(&config) { GCC_FLAGS } else { &[] };
+    let compiles = plan(&config, &chunks, tuning)?;
     let mut stale: Vec<&Compile> = compiles.iter().filter(|c| !fresh(c)).collect();
     stale.sort_by_key(|c| Reverse(c.cost));
     run_pool(&stale, config.jobs, |c| compile(c, &config.cxx))?;
@@ -277,26 +296,42 @@ pub fn source_cost(text: &str) -> u64 {
     (code as u64).div_ceil(COST_UNIT).max(1) + INSTANTIATION_UNITS * instantiations + quotes / 2
 }
 
-/// The tier of a source: 0 for the hot sources, 1 for the rest.
+/// How many tiers of optimisation the core is compiled in.
+pub const TIERS: usize = TIER_FLAGS.len();
+
+/// The tier of a source: 0 for the hot sources, 1 for the warm, 2 for the rest.
 pub fn tier_of(root: &Path, source: &Path) -> usize {
     let relative = source.strip_prefix(root).unwrap_or(source);
-    usize::from(!HOT_SOURCES.iter().any(|hot| relative == Path::new(hot)))
+    let listed = |list: &[&str]| list.iter().any(|s| relative == Path::new(s));
+    if listed(HOT_SOURCES) {
+        0
+    } else if listed(WARM_SOURCES) {
+        1
+    } else {
+        2
+    }
 }
 
-/// Splits `count` chunks between the two tiers in proportion to their cost:
-/// at least one for a tier with sources, none for a tier without.
-pub fn tier_chunk_counts(costs: [u64; 2], count: usize) -> [usize; 2] {
-    let count = count.max(1);
-    match costs {
-        [0, 0] => [0, 0],
-        [_, 0] => [count, 0],
-        [0, _] => [0, count],
-        [hot, cold] => {
-            let share = (count as u64 * hot + (hot + cold) / 2) / (hot + cold);
-            let hot_chunks = (share as usize).clamp(1, (count - 1).max(1));
-            [hot_chunks, (count - hot_chunks).max(1)]
-        }
+/// Splits `count` chunks between the tiers in proportion to their cost: at
+/// least one for a tier with sources, none for a tier without; each further
+/// chunk goes to the tier whose chunks would otherwise be costliest.
+pub fn tier_chunk_counts(costs: [u64; TIERS], count: usize) -> [usize; TIERS] {
+    let mut counts = costs.map(|c| usize::from(c > 0));
+    while counts.iter().sum::<usize>() < count {
+        // a's chunks against b's, cost per chunk compared without division.
+        let costlier = |a: usize, b: usize| {
+            let (a_cost, b_cost) = (costs[a] as u128, costs[b] as u128);
+            (a_cost * counts[b] as u128).cmp(&(b_cost * counts[a] as u128))
+        };
+        let Some(tier) = (0..TIERS)
+            .filter(|&t| counts[t] > 0)
+            .max_by(|&a, &b| costlier(a, b).then(b.cmp(&a)))
+        else {
+            break;
+        };
+        counts[tier] += 1;
     }
+    counts
 }
 
 /// One unity chunk: sources of one tier.
@@ -309,14 +344,14 @@ pub struct Chunk {
     pub cost: u64,
 }
 
-/// The chunks of both tiers from the sources' estimated costs at -O2.
+/// The chunks of every tier from the sources' estimated costs at -O2.
 pub fn tiered_chunks(root: &Path, costs: &[(PathBuf, u64)], count: usize) -> Vec<Chunk> {
-    let mut tiers: [Vec<(PathBuf, u64)>; 2] = Default::default();
+    let mut tiers: [Vec<(PathBuf, u64)>; TIERS] = Default::default();
     for (path, cost) in costs {
         let tier = tier_of(root, path);
         tiers[tier].push((path.clone(), cost * TIER_COST_PERCENT[tier]));
     }
-    let totals = [0, 1].map(|t| tiers[t].iter().map(|s| s.1).sum());
+    let totals = std::array::from_fn(|t| tiers[t].iter().map(|s| s.1).sum());
     let counts = tier_chunk_counts(totals, count);
     let mut chunks = Vec::new();
     for (tier, sources) in tiers.iter().enumerate() {
@@ -369,7 +404,32 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
 
 // Writes each chunk source (only when its text changes, so its date stays
 // put) and the command that compiles it.
-fn plan(config: &Config, chunks: &[Chunk]) -> Result<Vec<Compile>, String> {
+/// Whether the compiler is GCC, by what it predefines (clang and others that
+/// take GCC's flags define `__GNUC__` too). One that cannot be run is not.
+fn is_gcc(config: &Config) -> bool {
+    let probe = config.out.join("compiler_probe.cpp");
+    let text = "#if defined(__GNUC__) && !defined(__clang__)\nkorvo_compiler_is_gcc\n#endif\n";
+    if write_if_changed(&probe, text).is_err() {
+        return false;
+    }
+    let output = config
+        .cxx
+        .command()
+        .arg("-E")
+        .arg(&probe)
+        .stderr(Stdio::null())
+        .output();
+    output.is_ok_and(|o| {
+        o.status.success()
+            && String::from_utf8_lossy(&o.stdout)
+                .lines()
+                .any(|l| l == "korvo_compiler_is_gcc")
+    })
+}
+
+/// The compiles of `chunks`; `tuning` holds flags for this compiler alone,
+/// put before the user's.
+fn plan(config: &Config, chunks: &[Chunk], tuning: &[&str]) -> Result<Vec<Compile>, String> {
     let dir = config.out.join("chunks");
     fs::create_dir_all(&dir).map_err(|e| format!("cannot create {}: {}", dir.display(), e))?;
     let mut compiles = Vec::new();
@@ -381,6 +441,7 @@ fn plan(config: &Config, chunks: &[Chunk]) -> Result<Vec<Compile>, String> {
         let mut command = config.cxx.words.clone();
         command.extend(OUR_FLAGS.iter().map(|f| f.to_string()));
         command.push(TIER_FLAGS[chunk.tier].to_string());
+        command.extend(tuning.iter().map(|f| f.to_string()));
         command.extend(config.flags.iter().cloned());
         let tail = [
             Path::new("-I"),

@@ -2,7 +2,7 @@
 
 use korvo_build_driver::driver::{
     assign_chunks, chunk_count, depfile_inputs, run_pool, source_cost, split_words,
-    tier_chunk_counts, tier_of, tiered_chunks, Config, HOT_SOURCES,
+    tier_chunk_counts, tier_of, tiered_chunks, Config, HOT_SOURCES, WARM_SOURCES,
 };
 use std::collections::HashMap;
 use std::path::{Path, PathBuf};
@@ -219,16 +219,20 @@ fn two_quoted_templates_cost_a_unit() {
 
 #[test]
 fn tiers_share_the_chunks_by_cost() {
-    // Hot and cold cost, chunks, chunks per tier.
+    // Hot, warm and cold cost, chunks, chunks per tier.
     let cases = [
-        ([45, 170], 4, [1, 3]),
-        ([45, 170], 8, [2, 6]),
-        ([45, 170], 2, [1, 1]),
-        ([45, 170], 1, [1, 1]),
-        ([900, 100], 4, [3, 1]),
-        ([0, 170], 4, [0, 4]),
-        ([45, 0], 3, [3, 0]),
-        ([0, 0], 4, [0, 0]),
+        ([45, 0, 170], 4, [1, 0, 3]),
+        ([45, 0, 170], 8, [2, 0, 6]),
+        ([45, 0, 170], 2, [1, 0, 1]),
+        ([45, 0, 170], 1, [1, 0, 1]),
+        ([900, 0, 100], 4, [3, 0, 1]),
+        ([40, 50, 80], 4, [1, 1, 2]),
+        ([40, 50, 80], 8, [2, 2, 4]),
+        ([40, 50, 80], 1, [1, 1, 1]),
+        ([40, 40, 40], 4, [2, 1, 1]),
+        ([0, 0, 170], 4, [0, 0, 4]),
+        ([45, 0, 0], 3, [3, 0, 0]),
+        ([0, 0, 0], 4, [0, 0, 0]),
     ];
     for (costs, count, expected) in cases {
         assert_eq!(
@@ -244,11 +248,12 @@ fn tiers_share_the_chunks_by_cost() {
 #[test]
 fn no_chunk_mixes_tiers() {
     let root = Path::new("/root");
-    let mut costs: Vec<(PathBuf, u64)> = HOT_SOURCES.iter().map(|h| (root.join(h), 3)).collect();
+    let listed = HOT_SOURCES.iter().chain(WARM_SOURCES);
+    let mut costs: Vec<(PathBuf, u64)> = listed.map(|h| (root.join(h), 3)).collect();
     costs.extend(files(&[7, 3, 3, 9, 1, 1, 4, 3, 8, 2, 2, 5, 3, 6, 1]));
     for count in 1..=8 {
         let chunks = tiered_chunks(root, &costs, count);
-        assert_eq!(chunks.len(), count.max(2), "{} chunks", count);
+        assert_eq!(chunks.len(), count.max(3), "{} chunks", count);
         for chunk in &chunks {
             assert!(
                 chunk.files.iter().all(|p| tier_of(root, p) == chunk.tier),
@@ -266,13 +271,15 @@ fn no_chunk_mixes_tiers() {
 }
 
 #[test]
-fn every_hot_source_exists() {
+fn every_listed_source_exists() {
     let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("../..");
-    for hot in HOT_SOURCES {
-        assert!(root.join(hot).is_file(), "{} is not a source", hot);
-        assert_eq!(tier_of(&root, &root.join(hot)), 0);
+    for (tier, list) in [HOT_SOURCES, WARM_SOURCES].iter().enumerate() {
+        for source in *list {
+            assert!(root.join(source).is_file(), "{} is not a source", source);
+            assert_eq!(tier_of(&root, &root.join(source)), tier, "{}", source);
+        }
     }
-    assert_eq!(tier_of(&root, &root.join("src/bound.cpp")), 1);
+    assert_eq!(tier_of(&root, &root.join("src/bound.cpp")), 2);
 }
 
 #[test]

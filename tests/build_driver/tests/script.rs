@@ -2,6 +2,7 @@
 //! behind a wrapper that logs each compile.
 #![cfg(unix)]
 
+use korvo_build_driver::driver::GCC_FLAGS;
 use std::fs;
 use std::os::unix::fs::PermissionsExt;
 use std::path::{Path, PathBuf};
@@ -23,6 +24,7 @@ const SOURCES: &[(&str, &str)] = &[
     ("src/b.cpp", "int korvo_b() { return 3; }\n"),
     ("src/de/c.cpp", "int korvo_c() { return 4; }\n"),
     ("platform/tokens.cpp", "int korvo_t() { return 5; }\n"),
+    ("platform/syntax.cpp", "int korvo_s() { return 6; }\n"),
 ];
 
 /// A package root and OUT_DIR of its own for one test.
@@ -84,12 +86,15 @@ impl Fixture {
         command.envs(vars.iter().copied()).output().unwrap()
     }
 
-    /// The compiles logged since the last call.
+    /// The compiles logged since the last call (not the compiler's probes).
     fn compiles(&self) -> Vec<String> {
         let log = self.root.join("compiles");
         let text = fs::read_to_string(&log).unwrap_or_default();
         let _ = fs::remove_file(log);
-        text.lines().map(String::from).collect()
+        let compiles = text
+            .lines()
+            .filter(|l| l.split_whitespace().any(|w| w == "-c"));
+        compiles.map(String::from).collect()
     }
 
     /// The generated chunk sources.
@@ -144,6 +149,12 @@ fn chunk_of(compile: &str) -> PathBuf {
     PathBuf::from(words[at + 1])
 }
 
+/// Whether `cxx` is GCC, by its own account.
+fn is_gcc(cxx: &str) -> bool {
+    let output = Command::new(cxx).arg("--version").output().unwrap();
+    text(&output.stdout).contains("Free Software Foundation")
+}
+
 fn includes(chunk: &Path, source: &str) -> bool {
     fs::read_to_string(chunk).unwrap().contains(source)
 }
@@ -156,14 +167,34 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
     let output = fixture.run(&[("CXX", cxx), ("CXXFLAGS", "-O3")]);
     assert_ok(&output);
     let compiles = fixture.compiles();
-    assert_eq!(compiles.len(), 2, "two jobs, two chunks: {:?}", compiles);
-    // The hot source has a chunk at -O2, the rest one at -O1; the user's
-    // flags come after either.
+    assert_eq!(compiles.len(), 3, "a chunk per tier: {:?}", compiles);
+    // Each tier's chunk at its own level, GCC's own flags after it when the
+    // compiler is GCC, and the user's flags after both.
+    let gcc = is_gcc(&std::env::var("CXX").unwrap_or("c++".into()));
+    let tuning = if gcc {
+        GCC_FLAGS.join(" ") + " "
+    } else {
+        String::new()
+    };
     for compile in &compiles {
-        let hot = includes(&chunk_of(compile), "tokens.cpp");
-        let tier = if hot { " -O2 -O3 " } else { " -O1 -O3 " };
-        assert!(compile.contains(tier), "{}", compile);
-        assert_eq!(hot, !includes(&chunk_of(compile), "b.cpp"), "{}", compile);
+        let chunk = chunk_of(compile);
+        let level = match (
+            includes(&chunk, "tokens.cpp"),
+            includes(&chunk, "syntax.cpp"),
+        ) {
+            (true, false) => "-O2",
+            (false, true) => "-O1",
+            _ => "-Og",
+        };
+        let expected = format!(" {} {}-O3 ", level, tuning);
+        assert!(
+            compile.contains(&expected),
+            "{} lacks {:?}",
+            compile,
+            expected
+        );
+        let rest = ["a.cpp", "b.cpp", "c.cpp"].map(|s| includes(&chunk, s));
+        assert!(rest.iter().all(|&r| r == (level == "-Og")), "{}", compile);
     }
     assert!(fixture.root.join("out/libkorvo_core.a").exists());
     let stdout = text(&output.stdout);
@@ -193,7 +224,7 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
         (
             &[("CXXFLAGS", "-DPROBE")],
             None,
-            &["a.cpp", "b.cpp", "c.cpp", "tokens.cpp"],
+            &["a.cpp", "b.cpp", "c.cpp", "tokens.cpp", "syntax.cpp"],
         ),
         (&[("CXXFLAGS", "-DPROBE")], None, &[]),
         (&[("CXXFLAGS", "-DPROBE")], Some("platform/a.h"), &["a.cpp"]),
@@ -201,7 +232,7 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
         (
             &[("HOST_CXXFLAGS", "-DPROBE -DMORE")],
             None,
-            &["a.cpp", "b.cpp", "c.cpp", "tokens.cpp"],
+            &["a.cpp", "b.cpp", "c.cpp", "tokens.cpp", "syntax.cpp"],
         ),
     ];
     for (vars, edited, rebuilt) in steps {
@@ -233,6 +264,50 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
             "{:?} lacks {}",
             compiles,
             flags
+        );
+    }
+}
+
+#[test]
+fn only_gcc_gets_its_own_flags() {
+    let fixture = Fixture::new("family");
+    let real = std::env::var("CXX").unwrap_or("c++".into());
+    // Compilers that preprocess the probe to nothing, or fail on it, and
+    // compile as the real one does.
+    let quiet = format!(
+        "case \" $* \" in *\" -E \"*) exit 0;; esac\nexec {} \"$@\"",
+        real
+    );
+    let failing = format!(
+        "case \" $* \" in *\" -E \"*) exit 1;; esac\nexec {} \"$@\"",
+        real
+    );
+    for (name, body) in [("quiet-cxx", quiet), ("failing-cxx", failing)] {
+        let cxx = format!(
+            "{} {}",
+            fixture.root.join("logged").display(),
+            fixture.script(name, &body)
+        );
+        assert_ok(&fixture.run(&[("CXX", &cxx)]));
+        let compiles = fixture.compiles();
+        assert_eq!(compiles.len(), 3, "{}: {:?}", name, compiles);
+        assert!(
+            compiles.iter().all(|c| !c.contains("--param")),
+            "{}: {:?}",
+            name,
+            compiles
+        );
+    }
+    if is_gcc(&real) {
+        assert_ok(&fixture.run(&[("CXX", &fixture.logged_cxx())]));
+        let compiles = fixture.compiles();
+        assert_eq!(compiles.len(), 3, "{:?}", compiles);
+        assert!(
+            compiles
+                .iter()
+                .all(|c| GCC_FLAGS.iter().all(|f| c.contains(f))),
+            "{:?}",
+            compiles
         );
     }
 }
