@@ -52,7 +52,7 @@ NoneMark make_mark(NoneMark::Kind kind, bool after, const TokenTree& group) {
   m.kind = kind;
   m.after = after;
   if (kind == NoneMark::Kind::Open) {
-    m.group = TokenTree::group(Delimiter::None, nullptr, group.span(), group.span_open(),
+    m.group = TokenTree::group(Delimiter::None, TokenStream(), group.span(), group.span_open(),
                                group.span_close());
   } else if (kind == NoneMark::Kind::Empty) {
     m.group = group;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -419,8 +418,7 @@ class Lexer {
     body.push(TokenTree::ident("doc", s));
     body.push(TokenTree::punct('=', Spacing::Alone, s));
     body.push(TokenTree::literal(text, s));
-    emit(TokenTree::group(Delimiter::Bracket, std::make_shared<const TokenStream>(std::move(body)),
-                          s, s, s));
+    emit(TokenTree::group(Delimiter::Bracket, std::move(body), s, s, s));
     return true;
   }
 
@@ -452,7 +450,7 @@ class Lexer {
     Span whole = span(f.open_pos, pos + 1);
     Span open_span = span(f.open_pos, f.open_pos + 1);
     Span close_span = span(pos, pos + 1);
-    auto stream = std::make_shared<const TokenStream>(take_trees(f.first));
+    TokenStream stream = take_trees(f.first);
     Delimiter d = delimiter_of(f.open);
     frames_.pop_back();
     emit(TokenTree::group(d, std::move(stream), whole, open_span, close_span));

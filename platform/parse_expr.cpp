@@ -283,7 +283,7 @@ class ExprParser {
 
   [[gnu::noinline]] Result<Parsed> parse_unary_op(bool no_struct) {
     size_t start = mark();
-    auto tok = std::make_unique<SyntaxToken>(c_.advance());
+    auto tok = heap_new<SyntaxToken>(c_.advance());
     KORVO_TRY_ON_HEAP(operand, parse_unary(no_struct));
     return unary_of(start, *tok, operand);
   }
@@ -410,7 +410,7 @@ class ExprParser {
   // recurse through here, so the nodes are built on the heap.
   [[gnu::noinline]] std::optional<SpannedError> parse_call(size_t start, Parsed& e) {
     auto en = on_heap([&] { return *c_.enter_group(Delimiter::Parenthesis); });
-    auto call = std::make_unique<ExprCall>();
+    auto call = heap_new<ExprCall>();
     call->paren = std::move(en->group);
     size_t depth = e.depth;
     while (!en->inner.at_end()) {
@@ -430,7 +430,7 @@ class ExprParser {
     auto en = on_heap([&] { return *c_.enter_group(Delimiter::Bracket); });
     KORVO_TRY_ON_HEAP(index, parse_nested(en->inner));
     if (auto err = en->inner.expect_end()) return std::move(*err);
-    auto ix = std::make_unique<ExprIndex>();
+    auto ix = heap_new<ExprIndex>();
     size_t depth = std::max(e.depth, index.depth) + 1;
     ix->expr = materialize(e);
     ix->bracket = std::move(en->group);

@@ -1,8 +1,8 @@
 // Helpers the syntax parsers share; not part of the platform's interface.
 #pragma once
 
-#include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/syntax.h"
 
@@ -15,12 +15,32 @@
 
 namespace korvo::parse_detail {
 
+// Owns one value on the heap; neither copied nor moved.
+template <class R>
+class OnHeap {
+ public:
+  explicit OnHeap(R* value) : value_(value) {}
+  OnHeap(const OnHeap&) = delete;
+  OnHeap& operator=(const OnHeap&) = delete;
+  ~OnHeap() { delete value_; }
+  R& operator*() const { return *value_; }
+  R* operator->() const { return value_; }
+
+ private:
+  R* value_;
+};
+
+// A `T` built on the heap, for a frame on a recursive path.
+template <class T, class... Args>
+OnHeap<T> heap_new(Args&&... args) {
+  return OnHeap<T>(new T(std::forward<Args>(args)...));
+}
+
 // The result of `parse()` built straight in heap memory: a frame on a
 // recursive path then holds a pointer, not a node of hundreds of bytes.
 template <class F>
-auto on_heap(F&& parse) {
-  using R = decltype(parse());
-  return std::unique_ptr<R>(new R(parse()));
+OnHeap<std::invoke_result_t<F&>> on_heap(F&& parse) {
+  return OnHeap<std::invoke_result_t<F&>>(new std::invoke_result_t<F&>(parse()));
 }
 
 // KORVO_TRY with the result built on the heap (see on_heap): `var` is the

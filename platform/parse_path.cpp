@@ -160,7 +160,7 @@ bool at_assoc_operator(const ParseCursor& c) {
 // `Item<'a> = T`, or a type such as `Vec<T>` that goes on from here (read
 // once: re-reading would cost time exponential in the nesting).
 [[gnu::noinline]] Result<GenericArgument> parse_generic_path(ParseCursor& c) {
-  auto ident = std::make_unique<SyntaxToken>(c.advance());
+  auto ident = heap_new<SyntaxToken>(c.advance());
   KORVO_TRY_ON_HEAP(generics, parse_angle_args(c, std::nullopt));
   return finish_generic_path(c, *ident, generics);
 }
@@ -201,7 +201,7 @@ Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
 Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToken> colon2) {
   ParseCursor::NestingGuard guard(c);
   if (!guard.ok()) return guard.error();
-  auto out = std::make_unique<AngleBracketedArgs>();
+  auto out = heap_new<AngleBracketedArgs>();
   out->colon2 = std::move(colon2);
   if (!c.peek_punct('<')) return c.error_expected("`<`");
   out->lt = c.advance();
@@ -246,7 +246,7 @@ Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
   const TokenTree* t = c.peek();
   bool ok = t && (style == PathStyle::Mod ? t->is_ident() : is_segment_ident(*t));
   if (!ok) return c.error_expected("identifier");
-  auto seg = std::make_unique<PathSegment>();
+  auto seg = heap_new<PathSegment>();
   seg->ident = c.advance();
   if (style == PathStyle::Mod) return moved_result(*seg);
   if (peek_turbofish(c) || (style == PathStyle::Type && c.peek_punct('<'))) {
@@ -302,7 +302,7 @@ namespace {
 }  // namespace
 
 Result<PathTypeSyntax> parse_qualified_path(ParseCursor& c, PathStyle style) {
-  auto q = std::make_unique<QSelf>();
+  auto q = heap_new<QSelf>();
   if (!c.peek_punct('<')) return c.error_expected("`<`");
   q->lt = c.advance();
   KORVO_TRY(ty, parse_type_boxed(c, true));
@@ -323,7 +323,7 @@ Result<LifetimeSyntax> parse_lifetime(ParseCursor& c) {
 }
 
 Result<PathSyntax> parse_path(ParseCursor& c, PathStyle style) {
-  auto path = std::make_unique<PathSyntax>();
+  auto path = heap_new<PathSyntax>();
   path->leading_colon = c.eat_op("::");
   KORVO_TRY_ON_HEAP(seg, parse_segment(c, style));
   path->segments.elements.push_back(std::move(seg));

@@ -77,7 +77,7 @@ namespace {
     return as_type(std::move(out));
   }
   if (!in.peek_op(";")) return in.error_expected("`;` or `]`");
-  auto out = std::make_unique<TypeArray>();
+  auto out = heap_new<TypeArray>();
   out->bracket = std::move(e->group);
   out->elem = std::move(elem);
   out->semi = in.advance();
@@ -88,7 +88,7 @@ namespace {
 }
 
 [[gnu::noinline]] Result<TypeSyntax> parse_reference(ParseCursor& c) {
-  auto out = std::make_unique<TypeReference>();
+  auto out = heap_new<TypeReference>();
   out->and_token = c.advance();  // one `&` of a possible `&&`
   if (c.peek_lifetime()) {
     KORVO_TRY_ON_HEAP(lt, parse_lifetime(c));
@@ -101,7 +101,7 @@ namespace {
 }
 
 [[gnu::noinline]] Result<TypeSyntax> parse_pointer(ParseCursor& c) {
-  auto out = std::make_unique<TypePtr>();
+  auto out = heap_new<TypePtr>();
   out->star = c.advance();
   if (!c.peek_keyword("const") && !c.peek_keyword("mut"))
     return c.error_expected("`const` or `mut`");
@@ -170,7 +170,7 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
       in.advance();
       continue;
     }
-    auto arg = std::make_unique<BareFnArg>();
+    auto arg = heap_new<BareFnArg>();
     KORVO_TRY(variadic, parse_bare_fn_arg_head(in, out, *arg));
     if (variadic) break;
     KORVO_TRY(ty, parse_type_boxed(in, true));
@@ -185,7 +185,7 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
 }
 
 [[gnu::noinline]] Result<TypeSyntax> parse_bare_fn(ParseCursor& c) {
-  auto out = std::make_unique<TypeBareFn>();
+  auto out = heap_new<TypeBareFn>();
   if (auto err = parse_bare_fn_head(c, *out)) return std::move(*err);
   if (auto err = parse_bare_fn_inputs(c, *out)) return std::move(*err);
   KORVO_TRY(output, parse_return_type(c));

@@ -15,9 +15,7 @@ TokenStream& Printer::current() {
 void Printer::pop() {
   Frame f = std::move(frames_.back());
   frames_.pop_back();
-  current().push(TokenTree::group(f.delimiter,
-                                  std::make_shared<const TokenStream>(std::move(f.stream)), f.span,
-                                  f.open, f.close));
+  current().push(TokenTree::group(f.delimiter, std::move(f.stream), f.span, f.open, f.close));
 }
 
 void Printer::apply(const NoneMark& m) {

@@ -18,20 +18,23 @@ SyntaxGroup& SyntaxGroup::operator=(const SyntaxGroup& o) = default;
 SyntaxGroup& SyntaxGroup::operator=(SyntaxGroup&& o) noexcept = default;
 SyntaxGroup::~SyntaxGroup() = default;
 
+// The copy is made before the old value goes, since `o` may be part of it.
 template <class T>
-HeapValue<T>::HeapValue(const HeapValue& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+HeapValue<T>::HeapValue(const HeapValue& o) : p_(o.p_ ? new T(*o.p_) : nullptr) {}
 template <class T>
 HeapValue<T>& HeapValue<T>::operator=(const HeapValue& o) {
-  if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+  if (this != &o) delete std::exchange(p_, o.p_ ? new T(*o.p_) : nullptr);
   return *this;
 }
 template <class T>
 HeapValue<T>& HeapValue<T>::operator=(HeapValue&& o) noexcept {
-  p_ = std::move(o.p_);
+  if (this != &o) delete std::exchange(p_, std::exchange(o.p_, nullptr));
   return *this;
 }
 template <class T>
-HeapValue<T>::~HeapValue() {}
+HeapValue<T>::~HeapValue() {
+  delete p_;
+}
 
 template class HeapValue<TypeSyntax>;
 template class HeapValue<ExpressionSyntax>;

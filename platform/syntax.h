@@ -16,7 +16,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,24 +112,27 @@ class HeapValue {
   HeapValue() = default;
   // Defined once, in syntax.cpp, for every T a node holds.
   [[gnu::noinline]] HeapValue(const HeapValue& o);
-  HeapValue(HeapValue&&) noexcept = default;
+  HeapValue(HeapValue&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   [[gnu::noinline]] HeapValue& operator=(const HeapValue& o);
   [[gnu::noinline]] HeapValue& operator=(HeapValue&& o) noexcept;
   [[gnu::noinline]] ~HeapValue();
 
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
-  T* get() { return p_.get(); }
-  const T* get() const { return p_.get(); }
+  T* operator->() { return p_; }
+  const T* operator->() const { return p_; }
+  T* get() { return p_; }
+  const T* get() const { return p_; }
 
  protected:
+  // The new value is built before the old one goes, since `args` may be
+  // part of it.
   template <class... Args>
   void make(Args&&... args) {
-    p_ = std::make_unique<T>(std::forward<Args>(args)...);
+    T* fresh = new T(std::forward<Args>(args)...);
+    delete std::exchange(p_, fresh);
   }
-  std::unique_ptr<T> p_;
+  T* p_ = nullptr;  // owned
 };
 
 // Never null except after being moved from.
@@ -158,7 +160,7 @@ class OptionalBox : public HeapValue<T> {
     this->make(std::forward<Args>(args)...);
     return **this;
   }
-  void reset() { this->p_.reset(); }
+  void reset() { delete std::exchange(this->p_, nullptr); }
   bool has_value() const { return this->p_ != nullptr; }
   explicit operator bool() const { return has_value(); }
 };

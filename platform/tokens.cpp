@@ -31,19 +31,23 @@ TokenTree TokenTree::literal(std::string_view text, Span span) {
 }
 
 TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, Span span) {
-  return group(delimiter, std::make_shared<const TokenStream>(std::move(stream)), span, span, span);
+  return group(delimiter, std::move(stream), span, span, span);
 }
 
-TokenTree TokenTree::group(Delimiter delimiter, std::shared_ptr<const TokenStream> stream,
-                           Span span, Span open, Span close) {
+TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, Span span, Span open,
+                           Span close) {
   TokenTree t;
   t.kind_ = TokenKind::Group;
   t.delim_ = delimiter;
-  t.stream_ = stream ? std::move(stream) : std::make_shared<const TokenStream>();
+  t.stream_ = new SharedStream{std::move(stream)};
   t.span_ = span;
   t.open_ = open;
   t.close_ = close;
   return t;
+}
+
+void TokenTree::release(SharedStream* stream) noexcept {
+  delete stream;
 }
 
 void TokenTree::set_span(Span s) {

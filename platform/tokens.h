@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,10 +39,15 @@ class TokenTree {
   // `text` is the literal's source form, e.g. `"a\n"`, `1u32`, `r#"x"#`.
   static TokenTree literal(std::string_view text, Span span = {});
   static TokenTree group(Delimiter delimiter, TokenStream stream, Span span = {});
-  static TokenTree group(Delimiter delimiter, std::shared_ptr<const TokenStream> stream, Span span,
-                         Span open, Span close);
-  // Copies and moves stay inline: every token of the output passes through
-  // them, and calls there slow expansion by several percent.
+  static TokenTree group(Delimiter delimiter, TokenStream stream, Span span, Span open, Span close);
+
+  // Copies and moves stay inline (defined below): every token of the output
+  // passes through them, and calls there slow expansion by several percent.
+  TokenTree(const TokenTree& other);
+  TokenTree(TokenTree&& other) noexcept;
+  TokenTree& operator=(const TokenTree& other);
+  TokenTree& operator=(TokenTree&& other) noexcept;
+  [[gnu::always_inline]] ~TokenTree() { drop(stream_); }
 
   TokenKind kind() const { return kind_; }
   bool is_ident() const { return kind_ == TokenKind::Ident; }
@@ -65,7 +69,6 @@ class TokenTree {
   void set_spacing(Spacing s) { spacing_ = s; }
   Delimiter delimiter() const { return delim_; }
   const TokenStream& stream() const;
-  const std::shared_ptr<const TokenStream>& shared_stream() const { return stream_; }
 
   Span span() const { return span_; }
   // Setting a group's span sets both delimiters too, as the compiler does.
@@ -79,16 +82,25 @@ class TokenTree {
   std::string to_string() const;
 
  private:
-  TokenTree() = default;
+  // A group's trees, shared by the copies of the group. Counted without
+  // atomics: every tree belongs to one call, and a call runs on one thread.
+  struct SharedStream;
 
-  TokenKind kind_ = TokenKind::Ident;
-  Spacing spacing_ = Spacing::Alone;
-  Delimiter delim_ = Delimiter::None;
-  bool raw_ = false;
-  char ch_ = 0;
-  Span span_, open_, close_;
-  std::string text_;
-  std::shared_ptr<const TokenStream> stream_;
+  TokenTree() = default;
+  static void drop(SharedStream* stream) noexcept;
+  // Frees a stream no group holds any more.
+  static void release(SharedStream* stream) noexcept;
+  // Takes every member but the stream from `other`.
+  void copy_scalars(const TokenTree& other) noexcept;
+
+  TokenKind kind_ = TokenKind::Ident;  // which of the four kinds
+  Spacing spacing_ = Spacing::Alone;   // a punct's spacing
+  Delimiter delim_ = Delimiter::None;  // a group's delimiter
+  bool raw_ = false;                   // an identifier written `r#...`
+  char ch_ = 0;                        // a punct's character
+  Span span_, open_, close_;           // the whole tree, a group's delimiters
+  std::string text_;                   // an identifier's or a literal's text
+  SharedStream* stream_ = nullptr;     // a group's trees, never null in a group
 };
 
 class TokenStream {
@@ -139,8 +151,56 @@ inline TokenStream single_tree(TokenTree tree) {
   return out;
 }
 
+struct TokenTree::SharedStream {
+  TokenStream stream;
+  size_t holders = 1;  // groups that hold it
+};
+
 inline const TokenStream& TokenTree::stream() const {
-  return *stream_;
+  return stream_->stream;
+}
+
+inline void TokenTree::drop(SharedStream* stream) noexcept {
+  if (stream != nullptr && --stream->holders == 0) release(stream);
+}
+
+inline void TokenTree::copy_scalars(const TokenTree& other) noexcept {
+  kind_ = other.kind_;
+  spacing_ = other.spacing_;
+  delim_ = other.delim_;
+  raw_ = other.raw_;
+  ch_ = other.ch_;
+  span_ = other.span_;
+  open_ = other.open_;
+  close_ = other.close_;
+}
+
+inline TokenTree::TokenTree(const TokenTree& other) : text_(other.text_), stream_(other.stream_) {
+  copy_scalars(other);
+  if (stream_ != nullptr) ++stream_->holders;
+}
+
+inline TokenTree::TokenTree(TokenTree&& other) noexcept
+    : text_(std::move(other.text_)), stream_(std::exchange(other.stream_, nullptr)) {
+  copy_scalars(other);
+}
+
+// Both assignments finish with `other` before dropping the old stream, which
+// may hold `other` (`tree = tree.stream()[0]`).
+inline TokenTree& TokenTree::operator=(const TokenTree& other) {
+  text_ = other.text_;
+  copy_scalars(other);
+  SharedStream* old = std::exchange(stream_, other.stream_);
+  if (stream_ != nullptr) ++stream_->holders;
+  drop(old);
+  return *this;
+}
+
+inline TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
+  text_ = std::move(other.text_);
+  copy_scalars(other);
+  drop(std::exchange(stream_, std::exchange(other.stream_, nullptr)));
+  return *this;
 }
 
 }  // namespace korvo

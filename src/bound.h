@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/function_ref.h"
 #include "platform/syntax.h"
 
 namespace korvo::internals {
@@ -28,11 +28,11 @@ using Predicates = std::vector<PredicateSyntax>;
 // Whether a field's type counts for inferred bounds; the variant is null for
 // the fields of a struct.
 using FieldFilter =
-    std::function<bool(const internals::attr::Field&, const internals::attr::Variant*)>;
+    FunctionRef<bool(const internals::attr::Field&, const internals::attr::Variant*)>;
 // The predicates a field or variant asks for, or null; the getters
 // `&attr::Field::ser_bound` and the like serve as they are.
-using FieldPredicates = std::function<const Predicates*(const internals::attr::Field&)>;
-using VariantPredicates = std::function<const Predicates*(const internals::attr::Variant&)>;
+using FieldPredicates = FunctionRef<const Predicates*(const internals::attr::Field&)>;
+using VariantPredicates = FunctionRef<const Predicates*(const internals::attr::Variant&)>;
 
 // Type parameters lose their `= default`; const defaults stay.
 GenericsSyntax without_defaults(const GenericsSyntax& generics);

@@ -1,7 +1,6 @@
 #include "src/codec.h"
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/internal_error.h"
@@ -123,8 +122,7 @@ Result<TokenStream> decode_tokens(std::string_view bytes, uint32_t span_count) {
         OpenGroup g = std::move(stack.back());
         stack.pop_back();
         stack.back().stream.push(
-            TokenTree::group(g.delimiter, std::make_shared<const TokenStream>(std::move(g.stream)),
-                             g.span, g.open, g.close));
+            TokenTree::group(g.delimiter, std::move(g.stream), g.span, g.open, g.close));
         break;
       }
       default:

@@ -45,10 +45,9 @@ TokenStream every_kind() {
   TokenStream s;
   s.push(TokenTree::punct('\'', Spacing::Joint, Span{1}));
   s.push(TokenTree::ident("a", Span{2}));
-  s.push(TokenTree::group(Delimiter::None, std::make_shared<const TokenStream>(inner), Span{10},
-                          Span{11}, Span{12}));
+  s.push(TokenTree::group(Delimiter::None, inner, Span{10}, Span{11}, Span{12}));
   for (Delimiter d : {Delimiter::Parenthesis, Delimiter::Brace, Delimiter::Bracket}) {
-    s.push(TokenTree::group(d, std::make_shared<const TokenStream>(), Span{}, Span{}, Span{}));
+    s.push(TokenTree::group(d, TokenStream(), Span{}, Span{}, Span{}));
   }
   s.push(TokenTree::literal("1u32"));
   return s;

@@ -24,13 +24,11 @@ inline TokenStream expand_none_groups(const TokenStream& in) {
     const TokenTree& t = in[i];
     if (t.is_punct('$') && i + 1 < in.size() && in[i + 1].is_group(Delimiter::Bracket)) {
       const TokenTree& g = in[++i];
-      out.push(TokenTree::group(Delimiter::None,
-                                std::make_shared<const TokenStream>(expand_none_groups(g.stream())),
-                                g.span(), g.span_open(), g.span_close()));
+      out.push(TokenTree::group(Delimiter::None, expand_none_groups(g.stream()), g.span(),
+                                g.span_open(), g.span_close()));
     } else if (t.is_group()) {
-      out.push(TokenTree::group(t.delimiter(),
-                                std::make_shared<const TokenStream>(expand_none_groups(t.stream())),
-                                t.span(), t.span_open(), t.span_close()));
+      out.push(TokenTree::group(t.delimiter(), expand_none_groups(t.stream()), t.span(),
+                                t.span_open(), t.span_close()));
     } else {
       out.push(t);
     }

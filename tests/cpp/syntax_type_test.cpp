@@ -931,8 +931,7 @@ class RandomTokens {
     }
     if (kind < 8) return TokenTree::literal(literals[pick(std::size(literals))], span());
     Delimiter d = static_cast<Delimiter>(pick(4));
-    return TokenTree::group(d, std::make_shared<const TokenStream>(stream(depth - 1)), span(),
-                            span(), span());
+    return TokenTree::group(d, stream(depth - 1), span(), span(), span());
   }
 
   std::mt19937 rng_;
