@@ -27,18 +27,15 @@ const SCRIPT_FILES: &[&str] = &["build.rs", "cxx_build"];
 /// Our flags; the user's come after, so they can override these.
 const OUR_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
 /// Sources that every token of a derive's output passes through: the token
-/// types, the template expander, the lexer, the printers, and the bridge's
-/// codec and entries. Compiled at -O2.
+/// types, the template expander, the literals, the cursor over the input, the
+/// printer and the bridge's codec. Compiled at -O2.
 pub const HOT_SOURCES: &[&str] = &[
     "platform/cursor.cpp",
-    "platform/lexer.cpp",
     "platform/literal.cpp",
     "platform/print.cpp",
-    "platform/print_item.cpp",
     "platform/template.cpp",
     "platform/tokens.cpp",
     "src/codec.cpp",
-    "src/lib.cpp",
 ];
 /// Sources that run once or more per field: the syntax nodes and the parsers
 /// of items, types and paths. Compiled at -O1.
@@ -56,8 +53,9 @@ pub const WARM_SOURCES: &[&str] = &[
 /// derive runs about 3.5% more instructions.
 pub const TIER_FLAGS: [&str; 3] = ["-O2", "-O1", "-Og"];
 /// What a unit of estimated cost takes to compile in each tier, relative to
-/// the hot tier (measured on the chunks of the core).
-const TIER_COST_PERCENT: [u64; 3] = [100, 85, 66];
+/// the hot tier (measured on the chunks of the core, less their headers: the
+/// hot sources are dense in inline code, which -O2 inlines and optimises).
+const TIER_COST_PERCENT: [u64; 3] = [100, 45, 40];
 /// Flags for GCC alone, which change how it compiles, not what: it collects
 /// its garbage only past 1 GiB, which a chunk does not reach, instead of
 /// from 128 MiB, saving about a tenth of a chunk's time for about 100 MiB
