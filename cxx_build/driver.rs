@@ -48,9 +48,9 @@ pub const WARM_SOURCES: &[&str] = &[
     "platform/unicode_tables.cpp",
 ];
 /// The optimisation flag of each tier: hot, warm, then the rest of the core
-/// (the front end and the generators, which run little code per token), at
-/// -Og. Against all of it at -O2, this compiles in about half the time and a
-/// derive runs about 3.5% more instructions.
+/// (the front end and the generators, which run little code per token). The
+/// rest compiles in about a fifth less time at -Og than at -O1; a derive runs
+/// about 5% more instructions than with all of the core at -O2.
 pub const TIER_FLAGS: [&str; 3] = ["-O2", "-O1", "-Og"];
 /// What a unit of estimated cost takes to compile in each tier, relative to
 /// the hot tier (measured on the chunks of the core, less their headers: the
