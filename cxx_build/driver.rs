@@ -400,8 +400,6 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
     }
 }
 
-// Writes each chunk source (only when its text changes, so its date stays
-// put) and the command that compiles it.
 /// Whether the compiler is GCC, by what it predefines (clang and others that
 /// take GCC's flags define `__GNUC__` too). One that cannot be run is not.
 fn is_gcc(config: &Config) -> bool {
@@ -426,7 +424,8 @@ fn is_gcc(config: &Config) -> bool {
 }
 
 /// The compiles of `chunks`; `tuning` holds flags for this compiler alone,
-/// put before the user's.
+/// put before the user's. Writes each chunk source (only when its text
+/// changes, so its date stays put) and the command that compiles it.
 fn plan(config: &Config, chunks: &[Chunk], tuning: &[&str]) -> Result<Vec<Compile>, String> {
     let dir = config.out.join("chunks");
     fs::create_dir_all(&dir).map_err(|e| format!("cannot create {}: {}", dir.display(), e))?;

@@ -149,9 +149,11 @@ fn chunk_of(compile: &str) -> PathBuf {
     PathBuf::from(words[at + 1])
 }
 
-/// Whether `cxx` is GCC, by its own account.
+/// Whether `cxx` (a command, maybe with a wrapper) is GCC, by its own account.
 fn is_gcc(cxx: &str) -> bool {
-    let output = Command::new(cxx).arg("--version").output().unwrap();
+    let words: Vec<&str> = cxx.split_whitespace().collect();
+    let mut command = Command::new(words[0]);
+    let output = command.args(&words[1..]).arg("--version").output().unwrap();
     text(&output.stdout).contains("Free Software Foundation")
 }
 
