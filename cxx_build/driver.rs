@@ -300,14 +300,11 @@ pub const TIERS: usize = TIER_FLAGS.len();
 /// The tier of a source: 0 for the hot sources, 1 for the warm, 2 for the rest.
 pub fn tier_of(root: &Path, source: &Path) -> usize {
     let relative = source.strip_prefix(root).unwrap_or(source);
-    let listed = |list: &[&str]| list.iter().any(|s| relative == Path::new(s));
-    if listed(HOT_SOURCES) {
-        0
-    } else if listed(WARM_SOURCES) {
-        1
-    } else {
-        2
-    }
+    let listed = |list: &&[&str]| list.iter().any(|s| relative == Path::new(s));
+    [HOT_SOURCES, WARM_SOURCES]
+        .iter()
+        .position(listed)
+        .unwrap_or(TIERS - 1)
 }
 
 /// Splits `count` chunks between the tiers in proportion to their cost: at
