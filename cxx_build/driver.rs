@@ -54,8 +54,10 @@ pub const WARM_SOURCES: &[&str] = &[
 pub const TIER_FLAGS: [&str; 3] = ["-O2", "-O1", "-Og"];
 /// What a unit of estimated cost takes to compile in each tier, relative to
 /// the hot tier (measured on the chunks of the core, less their headers: the
-/// hot sources are dense in inline code, which -O2 inlines and optimises).
-const TIER_COST_PERCENT: [u64; 3] = [100, 45, 40];
+/// hot sources are dense in inline code, which -O2 inlines and optimises;
+/// the rest's figure was measured when its quoted templates counted too,
+/// and scaled to the fewer units it now has).
+const TIER_COST_PERCENT: [u64; 3] = [100, 45, 66];
 /// Flags for GCC alone, which change how it compiles, not what: it collects
 /// its garbage only past 1 GiB, which a chunk does not reach, instead of
 /// from 128 MiB, saving about a tenth of a chunk's time for about 100 MiB
@@ -64,6 +66,10 @@ pub const GCC_FLAGS: &[&str] = &[
     "--param=ggc-min-expand=1000",
     "--param=ggc-min-heapsize=1048576",
 ];
+/// GCC's flags for one tier, after `GCC_FLAGS`. -Og leaves out inlining a
+/// static function into its only caller, which -O1 does; with it the rest of
+/// the core compiles half as many functions and in about 3% less time.
+pub const GCC_TIER_FLAGS: [&[&str]; 3] = [&[], &[], &["-finline-functions-called-once"]];
 /// Estimated cost of one explicit instantiation, as measured on the file of
 /// the syntax nodes' special members.
 const INSTANTIATION_UNITS: u64 = 3;
@@ -154,8 +160,7 @@ pub fn build(get: Env) -> Result<(), String> {
         .map(|s| (s.clone(), file_cost(&s)))
         .collect();
     let chunks = tiered_chunks(&config.root, &costs, chunk_count(config.jobs));
-    let tuning = if is_gcc(&config) { GCC_FLAGS } else { &[] };
-    let compiles = plan(&config, &chunks, tuning)?;
+    let compiles = plan(&config, &chunks, is_gcc(&config))?;
     let mut stale: Vec<&Compile> = compiles.iter().filter(|c| !fresh(c)).collect();
     stale.sort_by_key(|c| Reverse(c.cost));
     run_pool(&stale, config.jobs, |c| compile(c, &config.cxx))?;
@@ -268,9 +273,10 @@ fn file_cost(path: &Path) -> u64 {
 /// Estimated cost of compiling a source's text: its size, leaving out lines
 /// of bare numbers, since generated tables compile at almost no cost, plus a
 /// few units for each explicit instantiation, which compiles far more code
-/// than its line shows (a file of them is the slowest of the core), and a
-/// unit for every two templates quoted, each of which compiles code of its
-/// own (chunks of equal size differed by 40% with their number).
+/// than its line shows (a file of them is the slowest of the core). Quoted
+/// templates count by their text alone: at -Og each adds little code, and
+/// counted at a unit per two they left one chunk of the rest a quarter
+/// slower than the other.
 pub fn source_cost(text: &str) -> u64 {
     let data = |line: &str| {
         line.chars()
@@ -282,16 +288,7 @@ pub fn source_cost(text: &str) -> u64 {
     };
     let code: usize = text.lines().filter(|l| !data(l)).map(|l| l.len() + 1).sum();
     let instantiations = text.lines().filter(|l| instantiation(l)).count() as u64;
-    let quotes = text
-        .match_indices("quote")
-        .filter(|(at, _)| {
-            let rest = &text[at + "quote".len()..];
-            let rest = rest.strip_prefix("_spanned").unwrap_or(rest);
-            let rest = rest.strip_prefix("_into").unwrap_or(rest);
-            rest.starts_with('<')
-        })
-        .count() as u64;
-    (code as u64).div_ceil(COST_UNIT).max(1) + INSTANTIATION_UNITS * instantiations + quotes / 2
+    (code as u64).div_ceil(COST_UNIT).max(1) + INSTANTIATION_UNITS * instantiations
 }
 
 /// How many tiers of optimisation the core is compiled in.
@@ -420,10 +417,10 @@ fn is_gcc(config: &Config) -> bool {
     })
 }
 
-/// The compiles of `chunks`; `tuning` holds flags for this compiler alone,
-/// put before the user's. Writes each chunk source (only when its text
-/// changes, so its date stays put) and the command that compiles it.
-fn plan(config: &Config, chunks: &[Chunk], tuning: &[&str]) -> Result<Vec<Compile>, String> {
+/// The compiles of `chunks`; with `gcc`, GCC's own flags come before the
+/// user's. Writes each chunk source (only when its text changes, so its date
+/// stays put) and the command that compiles it.
+fn plan(config: &Config, chunks: &[Chunk], gcc: bool) -> Result<Vec<Compile>, String> {
     let dir = config.out.join("chunks");
     fs::create_dir_all(&dir).map_err(|e| format!("cannot create {}: {}", dir.display(), e))?;
     let mut compiles = Vec::new();
@@ -435,7 +432,10 @@ fn plan(config: &Config, chunks: &[Chunk], tuning: &[&str]) -> Result<Vec<Compil
         let mut command = config.cxx.words.clone();
         command.extend(OUR_FLAGS.iter().map(|f| f.to_string()));
         command.push(TIER_FLAGS[chunk.tier].to_string());
-        command.extend(tuning.iter().map(|f| f.to_string()));
+        if gcc {
+            let tuning = GCC_FLAGS.iter().chain(GCC_TIER_FLAGS[chunk.tier]);
+            command.extend(tuning.map(|f| f.to_string()));
+        }
         command.extend(config.flags.iter().cloned());
         let tail = [
             Path::new("-I"),

@@ -207,14 +207,16 @@ fn an_explicit_instantiation_costs_a_few_units() {
 }
 
 #[test]
-fn two_quoted_templates_cost_a_unit() {
-    let code = "TokenStream f() { return x; }\n";
-    let base = source_cost(code);
+fn quoted_templates_cost_their_text_alone() {
     let quotes = "a = quote<\"x\">();\nquote_into<\"y\">(out);\n\
-                  quote_spanned<\"z\">(s);\nquote_spanned_into<\"w\">(out, s);\n";
-    assert_eq!(source_cost(&(code.to_string() + quotes)), base + 2);
-    let not_quotes = "quoted<1>(); quote(x); unquote_into(y);\n";
-    assert_eq!(source_cost(&(code.to_string() + not_quotes)), base);
+                  quote_spanned<\"z\">(s);\nquote_spanned_into<\"w\">(out, s);\n"
+        .repeat(100);
+    let plain: String = quotes
+        .chars()
+        .map(|c| if c == '\n' { c } else { 'z' })
+        .collect();
+    assert!(source_cost(&plain) > 1);
+    assert_eq!(source_cost(&quotes), source_cost(&plain));
 }
 
 #[test]

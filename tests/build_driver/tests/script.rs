@@ -2,7 +2,7 @@
 //! behind a wrapper that logs each compile.
 #![cfg(unix)]
 
-use korvo_build_driver::driver::GCC_FLAGS;
+use korvo_build_driver::driver::{GCC_FLAGS, GCC_TIER_FLAGS};
 use std::fs;
 use std::os::unix::fs::PermissionsExt;
 use std::path::{Path, PathBuf};
@@ -173,20 +173,25 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
     // Each tier's chunk at its own level, GCC's own flags after it when the
     // compiler is GCC, and the user's flags after both.
     let gcc = is_gcc(&std::env::var("CXX").unwrap_or("c++".into()));
-    let tuning = if gcc {
-        GCC_FLAGS.join(" ") + " "
-    } else {
-        String::new()
-    };
     for compile in &compiles {
         let chunk = chunk_of(compile);
-        let level = match (
+        let (tier, level) = match (
             includes(&chunk, "tokens.cpp"),
             includes(&chunk, "syntax.cpp"),
         ) {
-            (true, false) => "-O2",
-            (false, true) => "-O1",
-            _ => "-Og",
+            (true, false) => (0, "-O2"),
+            (false, true) => (1, "-O1"),
+            _ => (2, "-Og"),
+        };
+        let tuning: Vec<&str> = GCC_FLAGS
+            .iter()
+            .chain(GCC_TIER_FLAGS[tier])
+            .copied()
+            .collect();
+        let tuning = if gcc {
+            tuning.join(" ") + " "
+        } else {
+            String::new()
         };
         let expected = format!(" {} {}-O3 ", level, tuning);
         assert!(
@@ -293,8 +298,14 @@ fn only_gcc_gets_its_own_flags() {
         assert_ok(&fixture.run(&[("CXX", &cxx)]));
         let compiles = fixture.compiles();
         assert_eq!(compiles.len(), 3, "{}: {:?}", name, compiles);
+        let gcc_only = GCC_FLAGS
+            .iter()
+            .chain(GCC_TIER_FLAGS.iter().copied().flatten());
+        let gcc_only: Vec<&str> = gcc_only.copied().collect();
         assert!(
-            compiles.iter().all(|c| !c.contains("--param")),
+            compiles
+                .iter()
+                .all(|c| gcc_only.iter().all(|f| !c.contains(f))),
             "{}: {:?}",
             name,
             compiles
