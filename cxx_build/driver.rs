@@ -68,7 +68,7 @@ pub const GCC_FLAGS: &[&str] = &[
 ];
 /// GCC's flags for one tier, after `GCC_FLAGS`. -Og leaves out inlining a
 /// static function into its only caller, which -O1 does; with it the rest of
-/// the core compiles half as many functions and in about 3% less time.
+/// the core compiles about 40% fewer functions, in about 3% less time.
 pub const GCC_TIER_FLAGS: [&[&str]; 3] = [&[], &[], &["-finline-functions-called-once"]];
 /// Estimated cost of one explicit instantiation, as measured on the file of
 /// the syntax nodes' special members.
