@@ -34,7 +34,12 @@ build() {  # name rev
   local core
   core=$(find "$tree/target/debug/build" -name libkorvo_core.a | head -n 1)
   mkdir -p "$tree/build"
-  g++ -std=c++20 -O2 -DNDEBUG -I"$tree" "$tree/bench/derive_bench.cpp" "$core" \
+  g++ -std=c++20 -O2 -DNDEBUG -I"$tree" -c "$tree/bench/derive_bench.cpp" \
+    -o "$tree/build/derive_bench.o"
+  # Linked as the crate links it: the archive whole and first, so that the
+  # entries run the core's own copies of the inline code it shares with the
+  # benchmark, not the benchmark's.
+  g++ -Wl,--whole-archive "$core" -Wl,--no-whole-archive "$tree/build/derive_bench.o" \
     -lbenchmark_main -lbenchmark -lpthread -o "$tree/build/korvo_bench"
 }
 

@@ -599,7 +599,11 @@ fn archive(config: &Config, objects: &[&Path]) -> Result<(), String> {
         return Err(format!("the archiver {} failed", config.ar.describe()));
     }
     println!("cargo:rustc-link-search=native={}", config.out.display());
-    println!("cargo:rustc-link-lib=static=korvo_core");
+    // Whole, so that the linker reads the chunks in the order archived, hot
+    // first, and keeps their -O2 copies of the inline code they share (string
+    // and vector growth, token copies). Read as needed, the chunk holding the
+    // entry points comes first, and its -Og copies ran 1% more instructions.
+    println!("cargo:rustc-link-lib=static:+whole-archive=korvo_core");
     let runtime = if config.target.contains("apple") || config.target.contains("freebsd") {
         "c++"
     } else {

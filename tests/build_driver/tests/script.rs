@@ -203,8 +203,39 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
         let rest = ["a.cpp", "b.cpp", "c.cpp"].map(|s| includes(&chunk, s));
         assert!(rest.iter().all(|&r| r == (level == "-Og")), "{}", compile);
     }
-    assert!(fixture.root.join("out/libkorvo_core.a").exists());
     let stdout = text(&output.stdout);
+    // Linked whole, the archive is read in its own order, so the hot chunk's
+    // copies of the inline code the chunks share, compiled at -O2, are the
+    // ones kept: it must come first, and the -Og chunk last.
+    assert!(
+        stdout.contains("cargo:rustc-link-lib=static:+whole-archive=korvo_core\n"),
+        "{}",
+        stdout
+    );
+    let members = Command::new("ar")
+        .arg("t")
+        .arg(fixture.root.join("out/libkorvo_core.a"))
+        .output()
+        .unwrap();
+    let tiers: Vec<usize> = text(&members.stdout)
+        .lines()
+        .map(|member| {
+            let chunk = fixture
+                .root
+                .join("out/chunks")
+                .join(member)
+                .with_extension("cpp");
+            match (
+                includes(&chunk, "tokens.cpp"),
+                includes(&chunk, "syntax.cpp"),
+            ) {
+                (true, _) => 0,
+                (_, true) => 1,
+                _ => 2,
+            }
+        })
+        .collect();
+    assert_eq!(tiers, [0, 1, 2]);
     for base in ["CXX", "CXXFLAGS", "AR"] {
         for name in [
             format!("{}_{}", base, TARGET),
