@@ -2,6 +2,7 @@
 
 #include "platform/internal_error.h"
 #include "platform/literal.h"
+#include "platform/one_of.h"
 
 namespace korvo {
 
@@ -18,6 +19,10 @@ SpannedError SpannedError::spanning(const TokenStream& tokens, std::string messa
 
 void result_misused() {
   internal_error("a result was read as what it does not hold");
+}
+
+void one_of_misused() {
+  internal_error("a value was read as a form it does not hold");
 }
 
 void SpannedError::absorb(SpannedError other) {

@@ -285,12 +285,12 @@ namespace {
 void keep_trailing_marks(ItemSyntax& item, std::vector<NoneMark> marks) {
   if (marks.empty()) return;
   std::vector<NoneMark>* into = nullptr;
-  if (ItemSyntax::Struct* s = std::get_if<ItemSyntax::Struct>(&item.data))
+  if (ItemSyntax::Struct* s = get_if<ItemSyntax::Struct>(&item.data))
     into = s->semi ? &s->semi->marks : &s->fields.group.marks;
-  else if (ItemSyntax::Enum* e = std::get_if<ItemSyntax::Enum>(&item.data))
+  else if (ItemSyntax::Enum* e = get_if<ItemSyntax::Enum>(&item.data))
     into = &e->brace.marks;
   else
-    into = &std::get<ItemSyntax::Union>(item.data).fields.group.marks;
+    into = &get<ItemSyntax::Union>(item.data).fields.group.marks;
   for (NoneMark& m : marks) {
     m.after = true;
     into->push_back(std::move(m));

@@ -161,8 +161,8 @@ void print(Printer& p, const ParenthesizedArgs& x) {
 
 void print(Printer& p, const PathSegment& x) {
   p.token(x.ident);
-  if (auto* a = std::get_if<AngleBracketedArgs>(&x.arguments)) print(p, *a);
-  if (auto* a = std::get_if<ParenthesizedArgs>(&x.arguments)) print(p, *a);
+  if (auto* a = get_if<AngleBracketedArgs>(&x.arguments)) print(p, *a);
+  if (auto* a = get_if<ParenthesizedArgs>(&x.arguments)) print(p, *a);
 }
 
 void print(Printer& p, const PathSyntax& x) {
@@ -194,7 +194,7 @@ void print(Printer& p, const TraitBound& x) {
 }
 
 void print(Printer& p, const TypeParamBound& x) {
-  std::visit(
+  visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, VerbatimBound>)
@@ -206,7 +206,7 @@ void print(Printer& p, const TypeParamBound& x) {
 }
 
 void print(Printer& p, const GenericArgument& x) {
-  std::visit(
+  visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, LifetimeSyntax>) {
@@ -399,7 +399,7 @@ void print(Printer& p, const MemberSyntax& x) {
 }
 
 void print(Printer& p, const ExpressionSyntax& x) {
-  std::visit(ExprPrinter{p}, x.node);
+  visit(ExprPrinter{p}, x.node);
 }
 
 namespace {
@@ -447,13 +447,13 @@ void print(Printer& p, const ParamSyntax& x) {
 }
 
 void print(Printer& p, const PredicateSyntax& x) {
-  if (auto* tp = std::get_if<TypePredicate>(&x.kind)) {
+  if (auto* tp = get_if<TypePredicate>(&x.kind)) {
     if (tp->lifetimes) print(p, *tp->lifetimes);
     print(p, tp->bounded_ty);
     p.token(tp->colon);
     print(p, tp->bounds);
   } else {
-    const auto& lp = std::get<LifetimePredicate>(x.kind);
+    const auto& lp = get<LifetimePredicate>(x.kind);
     print(p, lp.lifetime);
     p.token(lp.colon);
     print_lifetime_bounds(p, lp.bounds);

@@ -55,7 +55,7 @@ void print(Printer& p, const ItemSyntax& x) {
   p.token(x.ident);
   print(p, x.generics);
   const std::optional<WhereSyntax>& where = x.generics.where_clause;
-  if (const ItemSyntax::Struct* s = std::get_if<ItemSyntax::Struct>(&x.data)) {
+  if (const ItemSyntax::Struct* s = get_if<ItemSyntax::Struct>(&x.data)) {
     // A tuple struct's where clause follows its fields.
     if (s->fields.is_unnamed()) {
       print(p, s->fields);
@@ -65,14 +65,14 @@ void print(Printer& p, const ItemSyntax& x) {
       print(p, s->fields);
     }
     if (s->semi) p.token(*s->semi);
-  } else if (const ItemSyntax::Enum* e = std::get_if<ItemSyntax::Enum>(&x.data)) {
+  } else if (const ItemSyntax::Enum* e = get_if<ItemSyntax::Enum>(&x.data)) {
     if (where) print(p, *where);
     p.open(e->brace);
     print(p, e->variants);
     p.close(e->brace);
   } else {
     if (where) print(p, *where);
-    print(p, std::get<ItemSyntax::Union>(x.data).fields);
+    print(p, get<ItemSyntax::Union>(x.data).fields);
   }
 }
 

@@ -2,6 +2,7 @@
 // form the nodes hold, so that copying or dropping a node elsewhere is a call.
 #include "platform/syntax.h"
 
+#include "platform/one_of_members.h"
 #include "platform/rebuild_assign.h"
 
 namespace korvo {
@@ -74,49 +75,15 @@ template struct SeparatedList<GenericArgument>;
 template struct SeparatedList<ExpressionSyntax>;
 template struct SeparatedList<BareFnArg>;
 
-// Written out: g++ 12 rejects `= default` on these outside the class.
-template <class... Ts>
-NodeVariant<Ts...>::NodeVariant() {}
-template <class... Ts>
-NodeVariant<Ts...>::NodeVariant(const NodeVariant& o)
-    : std::variant<Ts...>(static_cast<const std::variant<Ts...>&>(o)) {}
-template <class... Ts>
-NodeVariant<Ts...>::NodeVariant(NodeVariant&& o) noexcept
-    : std::variant<Ts...>(static_cast<std::variant<Ts...>&&>(o)) {}
-// Assignment rebuilds the node, since assigning form to form would compile
-// the assignments of every node type once more (half of this file's cost).
-template <class... Ts>
-NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(const NodeVariant& o) {
-  return rebuild_assign(*this, o);
-}
-template <class... Ts>
-NodeVariant<Ts...>& NodeVariant<Ts...>::operator=(NodeVariant&& o) noexcept {
-  return rebuild_assign(*this, std::move(o));
-}
-template <class... Ts>
-NodeVariant<Ts...>::~NodeVariant() {}
-
-// An explicit instantiation needs the template's own name, which the node
-// members do not spell; their members are instantiated one by one instead.
-#define KORVO_NODE_VARIANT(V)             \
-  template V::NodeVariant();              \
-  template V::NodeVariant(const V&);      \
-  template V::NodeVariant(V&&) noexcept;  \
-  template V& V::operator=(const V&);     \
-  template V& V::operator=(V&&) noexcept; \
-  template V::~NodeVariant();
-
-KORVO_NODE_VARIANT(PathArguments)
-KORVO_NODE_VARIANT(decltype(TypeParamBound::value))
-KORVO_NODE_VARIANT(decltype(GenericArgument::value))
-KORVO_NODE_VARIANT(decltype(AttributeSyntax::form))
-KORVO_NODE_VARIANT(decltype(TypeSyntax::node))
-KORVO_NODE_VARIANT(decltype(MemberSyntax::value))
-KORVO_NODE_VARIANT(decltype(ExpressionSyntax::node))
-KORVO_NODE_VARIANT(decltype(ParamSyntax::kind))
-KORVO_NODE_VARIANT(decltype(PredicateSyntax::kind))
-KORVO_NODE_VARIANT(decltype(ItemSyntax::data))
-
-#undef KORVO_NODE_VARIANT
+KORVO_ONE_OF_MEMBERS(PathArguments)
+KORVO_ONE_OF_MEMBERS(decltype(TypeParamBound::value))
+KORVO_ONE_OF_MEMBERS(decltype(GenericArgument::value))
+KORVO_ONE_OF_MEMBERS(decltype(AttributeSyntax::form))
+KORVO_ONE_OF_MEMBERS(decltype(TypeSyntax::node))
+KORVO_ONE_OF_MEMBERS(decltype(MemberSyntax::value))
+KORVO_ONE_OF_MEMBERS(decltype(ExpressionSyntax::node))
+KORVO_ONE_OF_MEMBERS(decltype(ParamSyntax::kind))
+KORVO_ONE_OF_MEMBERS(decltype(PredicateSyntax::kind))
+KORVO_ONE_OF_MEMBERS(decltype(ItemSyntax::data))
 
 }  // namespace korvo

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/one_of.h"
 #include "platform/tokens.h"
 
 namespace korvo {
@@ -192,39 +192,27 @@ struct SeparatedList {
   }
 };
 
-// The variant a node holds its forms in. Its special members are compiled
-// once, in syntax.cpp, instead of in every file that copies or drops a node;
-// the nodes holding it stay aggregates. `noinline` here and on the other
-// holders keeps them calls where several files are compiled as one.
-template <class... Ts>
-struct NodeVariant : std::variant<Ts...> {
-  using std::variant<Ts...>::variant;
-  using std::variant<Ts...>::operator=;
-  [[gnu::noinline]] NodeVariant();
-  [[gnu::noinline]] NodeVariant(const NodeVariant& o);
-  [[gnu::noinline]] NodeVariant(NodeVariant&& o) noexcept;
-  [[gnu::noinline]] NodeVariant& operator=(const NodeVariant& o);
-  [[gnu::noinline]] NodeVariant& operator=(NodeVariant&& o) noexcept;
-  [[gnu::noinline]] ~NodeVariant();
-};
+// The form of a node that holds nothing (a path segment without arguments,
+// a bare attribute).
+struct NoForm {};
 
 // The alternative `T` of a node's variant, held inline or in a Box; null if
 // the node is another form.
 template <class T, class... Ts>
-const T* node_as(const std::variant<Ts...>& v) {
+const T* node_as(const OneOf<Ts...>& v) {
   if constexpr ((std::is_same_v<Box<T>, Ts> || ...)) {
-    auto* b = std::get_if<Box<T>>(&v);
+    auto* b = get_if<Box<T>>(&v);
     return b ? b->get() : nullptr;
   } else {
-    return std::get_if<T>(&v);
+    return get_if<T>(&v);
   }
 }
 template <class T, class... Ts>
-T* node_as(std::variant<Ts...>& v) {
+T* node_as(OneOf<Ts...>& v) {
   return const_cast<T*>(node_as<T>(std::as_const(v)));
 }
 
-// std::visit that hands boxed alternatives to `f` as their value.
+// visit that hands boxed alternatives to `f` as their value.
 template <class T>
 T& unbox(T& x) {
   return x;
@@ -239,7 +227,7 @@ const T& unbox(const Box<T>& x) {
 }
 template <class F, class V>
 decltype(auto) visit_node(F&& f, V& v) {
-  return std::visit([&](auto& x) -> decltype(auto) { return f(unbox(x)); }, v);
+  return visit([&](auto& x) -> decltype(auto) { return f(unbox(x)); }, v);
 }
 
 struct TypeSyntax;
@@ -288,7 +276,7 @@ struct ParenthesizedArgs {
   std::optional<ReturnType> output;
 };
 
-using PathArguments = NodeVariant<std::monostate, AngleBracketedArgs, ParenthesizedArgs>;
+using PathArguments = OneOf<NoForm, AngleBracketedArgs, ParenthesizedArgs>;
 
 // An identifier (keywords such as `crate`, `self`, `Self`, `super` and
 // `$crate` included) and its arguments.
@@ -296,12 +284,10 @@ struct PathSegment {
   SyntaxToken ident;
   PathArguments arguments;
 
-  const AngleBracketedArgs* angle() const { return std::get_if<AngleBracketedArgs>(&arguments); }
-  AngleBracketedArgs* angle() { return std::get_if<AngleBracketedArgs>(&arguments); }
-  const ParenthesizedArgs* parenthesized() const {
-    return std::get_if<ParenthesizedArgs>(&arguments);
-  }
-  bool has_arguments() const { return !std::holds_alternative<std::monostate>(arguments); }
+  const AngleBracketedArgs* angle() const { return get_if<AngleBracketedArgs>(&arguments); }
+  AngleBracketedArgs* angle() { return get_if<AngleBracketedArgs>(&arguments); }
+  const ParenthesizedArgs* parenthesized() const { return get_if<ParenthesizedArgs>(&arguments); }
+  bool has_arguments() const { return !holds_alternative<NoForm>(arguments); }
 };
 
 struct PathSyntax {
@@ -375,11 +361,11 @@ struct VerbatimBound {
 };
 
 struct TypeParamBound {
-  NodeVariant<TraitBound, LifetimeSyntax, VerbatimBound> value;
+  OneOf<TraitBound, LifetimeSyntax, VerbatimBound> value;
 
-  const TraitBound* trait() const { return std::get_if<TraitBound>(&value); }
-  TraitBound* trait() { return std::get_if<TraitBound>(&value); }
-  const LifetimeSyntax* lifetime() const { return std::get_if<LifetimeSyntax>(&value); }
+  const TraitBound* trait() const { return get_if<TraitBound>(&value); }
+  TraitBound* trait() { return get_if<TraitBound>(&value); }
+  const LifetimeSyntax* lifetime() const { return get_if<LifetimeSyntax>(&value); }
 };
 
 using BoundList = SeparatedList<TypeParamBound>;  // separated by `+`
@@ -415,10 +401,9 @@ struct Constraint {
 };
 
 struct GenericArgument {
-  NodeVariant<LifetimeSyntax, Box<TypeSyntax>, ConstArgument, AssocType, AssocConst, Constraint>
-      value;
+  OneOf<LifetimeSyntax, Box<TypeSyntax>, ConstArgument, AssocType, AssocConst, Constraint> value;
 
-  const LifetimeSyntax* lifetime() const { return std::get_if<LifetimeSyntax>(&value); }
+  const LifetimeSyntax* lifetime() const { return get_if<LifetimeSyntax>(&value); }
   const TypeSyntax* type() const;
   TypeSyntax* type();
 };
@@ -445,12 +430,12 @@ struct AttributeSyntax {
   std::optional<SyntaxToken> bang;
   SyntaxGroup bracket{Delimiter::Bracket};
   PathSyntax path;
-  // monostate: the bare path.
-  NodeVariant<std::monostate, List, NameValue> form;
+  // NoForm: the bare path.
+  OneOf<NoForm, List, NameValue> form;
 
-  bool is_bare() const { return std::holds_alternative<std::monostate>(form); }
-  const List* list() const { return std::get_if<List>(&form); }
-  const NameValue* name_value() const { return std::get_if<NameValue>(&form); }
+  bool is_bare() const { return holds_alternative<NoForm>(form); }
+  const List* list() const { return get_if<List>(&form); }
+  const NameValue* name_value() const { return get_if<NameValue>(&form); }
 };
 
 // ---------------------------------------------------------------------------
@@ -577,9 +562,9 @@ struct TypeTuple {
 
 struct TypeSyntax {
   // Rare, large forms are boxed so the common ones stay small.
-  NodeVariant<TypeVerbatim, TypeArray, Box<TypeBareFn>, TypeGroup, TypeImplTrait, TypeTraitObject,
-              TypeInfer, TypeNever, Box<TypeMacro>, TypeParen, PathTypeSyntax, TypePtr,
-              TypeReference, TypeSlice, TypeTuple>
+  OneOf<TypeVerbatim, TypeArray, Box<TypeBareFn>, TypeGroup, TypeImplTrait, TypeTraitObject,
+        TypeInfer, TypeNever, Box<TypeMacro>, TypeParen, PathTypeSyntax, TypePtr, TypeReference,
+        TypeSlice, TypeTuple>
       node;
 
   template <class T>
@@ -597,11 +582,11 @@ struct TypeSyntax {
 };
 
 inline const TypeSyntax* GenericArgument::type() const {
-  auto* b = std::get_if<Box<TypeSyntax>>(&value);
+  auto* b = get_if<Box<TypeSyntax>>(&value);
   return b ? b->get() : nullptr;
 }
 inline TypeSyntax* GenericArgument::type() {
-  auto* b = std::get_if<Box<TypeSyntax>>(&value);
+  auto* b = get_if<Box<TypeSyntax>>(&value);
   return b ? b->get() : nullptr;
 }
 
@@ -617,11 +602,11 @@ struct MemberSyntax {
     uint32_t index = 0;
     Span span;
   };
-  NodeVariant<SyntaxToken, Unnamed> value;
+  OneOf<SyntaxToken, Unnamed> value;
 
-  bool is_named() const { return std::holds_alternative<SyntaxToken>(value); }
-  const SyntaxToken* ident() const { return std::get_if<SyntaxToken>(&value); }
-  const Unnamed* unnamed() const { return std::get_if<Unnamed>(&value); }
+  bool is_named() const { return holds_alternative<SyntaxToken>(value); }
+  const SyntaxToken* ident() const { return get_if<SyntaxToken>(&value); }
+  const Unnamed* unnamed() const { return get_if<Unnamed>(&value); }
 };
 
 struct ExprVerbatim {
@@ -690,8 +675,8 @@ struct ExprParen {
 };
 
 struct ExpressionSyntax {
-  NodeVariant<ExprVerbatim, ExprLit, ExprGroup, ExprBinary, ExprUnary, ExprCall, ExprCast,
-              ExprField, ExprIndex, ExprParen, ExpressionPathSyntax>
+  OneOf<ExprVerbatim, ExprLit, ExprGroup, ExprBinary, ExprUnary, ExprCall, ExprCast, ExprField,
+        ExprIndex, ExprParen, ExpressionPathSyntax>
       node;
 
   template <class T>
@@ -748,11 +733,11 @@ struct ConstParam {
 
 struct ParamSyntax {
   std::vector<AttributeSyntax> attrs;
-  NodeVariant<LifetimeParam, TypeParam, ConstParam> kind;
+  OneOf<LifetimeParam, TypeParam, ConstParam> kind;
 
-  const LifetimeParam* lifetime() const { return std::get_if<LifetimeParam>(&kind); }
-  const TypeParam* type() const { return std::get_if<TypeParam>(&kind); }
-  const ConstParam* const_param() const { return std::get_if<ConstParam>(&kind); }
+  const LifetimeParam* lifetime() const { return get_if<LifetimeParam>(&kind); }
+  const TypeParam* type() const { return get_if<TypeParam>(&kind); }
+  const ConstParam* const_param() const { return get_if<ConstParam>(&kind); }
 };
 
 // `for<'a> Bounded: A + B`
@@ -771,7 +756,7 @@ struct LifetimePredicate {
 };
 
 struct PredicateSyntax {
-  NodeVariant<TypePredicate, LifetimePredicate> kind;
+  OneOf<TypePredicate, LifetimePredicate> kind;
 };
 
 struct WhereSyntax {
@@ -857,7 +842,7 @@ struct ItemSyntax {
   SyntaxToken keyword = SyntaxToken::ident("struct");  // `struct`, `enum` or `union`
   SyntaxToken ident;
   GenericsSyntax generics;
-  NodeVariant<Struct, Enum, Union> data;
+  OneOf<Struct, Enum, Union> data;
 };
 
 // ---------------------------------------------------------------------------

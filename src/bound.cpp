@@ -1,7 +1,6 @@
 #include "src/bound.h"
 
 #include <utility>
-#include <variant>
 
 #include "platform/internal_error.h"
 #include "platform/visit_depth.h"
@@ -54,7 +53,7 @@ PredicateSyntax make_where_bounded_type(TypeSyntax bounded, const PathSyntax& bo
 GenericsSyntax without_defaults(const GenericsSyntax& generics) {
   GenericsSyntax out = generics;
   for (ParamSyntax& param : out.params.elements) {
-    if (TypeParam* t = std::get_if<TypeParam>(&param.kind)) t->default_value.reset();
+    if (TypeParam* t = get_if<TypeParam>(&param.kind)) t->default_value.reset();
   }
   return out;
 }
@@ -95,10 +94,10 @@ GenericsSyntax with_lifetime_bound(const GenericsSyntax& generics, std::string_v
 
   GenericsSyntax out = generics;
   for (ParamSyntax& param : out.params.elements) {
-    if (LifetimeParam* lt = std::get_if<LifetimeParam>(&param.kind)) {
+    if (LifetimeParam* lt = get_if<LifetimeParam>(&param.kind)) {
       if (!lt->colon) lt->colon = SyntaxToken::punct(':');
       lt->bounds.push(bound, SyntaxToken::punct('+'));
-    } else if (TypeParam* t = std::get_if<TypeParam>(&param.kind)) {
+    } else if (TypeParam* t = get_if<TypeParam>(&param.kind)) {
       if (!t->colon) t->colon = SyntaxToken::punct(':');
       t->bounds.push(TypeParamBound{bound}, SyntaxToken::punct('+'));
     }
@@ -267,15 +266,15 @@ void FindTyParams::visit_path_segment(const PathSegment& segment) {
 
 void FindTyParams::visit_path_arguments(const PathArguments& arguments) {
   VisitDepthGuard guard(depth_);
-  if (const AngleBracketedArgs* angle = std::get_if<AngleBracketedArgs>(&arguments)) {
+  if (const AngleBracketedArgs* angle = get_if<AngleBracketedArgs>(&arguments)) {
     for (const GenericArgument& arg : angle->args.elements) {
       if (const TypeSyntax* t = arg.type()) {
         visit_type(*t);
-      } else if (const AssocType* a = std::get_if<AssocType>(&arg.value)) {
+      } else if (const AssocType* a = get_if<AssocType>(&arg.value)) {
         visit_type(*a->ty);
       }
     }
-  } else if (const ParenthesizedArgs* paren = std::get_if<ParenthesizedArgs>(&arguments)) {
+  } else if (const ParenthesizedArgs* paren = get_if<ParenthesizedArgs>(&arguments)) {
     for (const TypeSyntax& input : paren->inputs.elements) visit_type(input);
     visit_return_type(paren->output);
   }

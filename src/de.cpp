@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/one_of_members.h"
 #include "platform/template.h"
 #include "src/bound.h"
 #include "src/de/enum_.h"
@@ -328,3 +329,8 @@ Fragment deserialize_try_from(const TypeSyntax& try_from) {
 }
 
 }  // namespace korvo::de
+
+namespace korvo {
+// The forms of the borrowed lifetimes, compiled once, here.
+KORVO_ONE_OF_MEMBERS(de::BorrowedLifetimes::Forms)
+}  // namespace korvo

@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "platform/error.h"
 #include "platform/generics.h"
+#include "platform/one_of.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/field_i.h"
@@ -57,14 +57,15 @@ class BorrowedLifetimes {
  public:
   struct StaticBorrow {};
   using Set = internals::attr::Lifetimes;
+  using Forms = OneOf<Set, StaticBorrow>;
 
   BorrowedLifetimes() = default;
   explicit BorrowedLifetimes(Set set) : value_(std::move(set)) {}
   explicit BorrowedLifetimes(StaticBorrow s) : value_(s) {}
 
-  bool is_static_borrow() const { return std::holds_alternative<StaticBorrow>(value_); }
+  bool is_static_borrow() const { return holds_alternative<StaticBorrow>(value_); }
   // Null under StaticBorrow. Ordered by the lifetimes' text, each once.
-  const Set* set() const { return std::get_if<Set>(&value_); }
+  const Set* set() const { return get_if<Set>(&value_); }
 
   // `'de`, or `'static` under StaticBorrow; at the call site.
   LifetimeSyntax de_lifetime() const;
@@ -73,7 +74,7 @@ class BorrowedLifetimes {
   std::optional<ParamSyntax> de_lifetime_param() const;
 
  private:
-  std::variant<Set, StaticBorrow> value_;
+  Forms value_;
 };
 
 struct Parameters;

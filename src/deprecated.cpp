@@ -1,7 +1,5 @@
 #include "src/deprecated.h"
 
-#include <variant>
-
 #include "platform/meta.h"
 #include "platform/template.h"
 
@@ -31,7 +29,7 @@ bool contains_deprecated(const std::vector<AttributeSyntax>& attributes) {
 
 bool should_allow_deprecated(const ItemSyntax& item) {
   if (contains_deprecated(item.attrs)) return true;
-  if (const auto* e = std::get_if<ItemSyntax::Enum>(&item.data)) {
+  if (const auto* e = get_if<ItemSyntax::Enum>(&item.data)) {
     for (const VariantSyntax& variant : e->variants.elements) {
       if (contains_deprecated(variant.attrs)) return true;
     }

@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/one_of.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/fragment.h"
@@ -205,7 +205,7 @@ struct TupleVariantKind {
   };
   struct Untagged {};
 
-  std::variant<ExternallyTagged, Untagged> value;
+  OneOf<ExternallyTagged, Untagged> value;
 };
 
 // How a struct variant is written. The Names are borrowed from the model and
@@ -221,7 +221,7 @@ struct StructVariantKind {
   };
   struct Untagged {};
 
-  std::variant<ExternallyTagged, InternallyTagged, Untagged> value;
+  OneOf<ExternallyTagged, InternallyTagged, Untagged> value;
 };
 
 // Both always give a block.

@@ -2,10 +2,10 @@
 // bindings the enclosing arm or wrapper introduces: `__field{i}` for tuple
 // variants, the field names for struct variants.
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/generics.h"
+#include "platform/one_of_members.h"
 #include "platform/template.h"
 #include "src/bound.h"
 #include "src/field_i.h"
@@ -109,7 +109,7 @@ Style effective_style(const Variant& variant) {
 
 Fragment serialize_tuple_variant(const TupleVariantKind& context, const Parameters& params,
                                  const std::vector<Field>& fields) {
-  const auto* external = std::get_if<TupleVariantKind::ExternallyTagged>(&context.value);
+  const auto* external = get_if<TupleVariantKind::ExternallyTagged>(&context.value);
   const TupleTrait tuple_trait =
       external ? TupleTrait::SerializeTupleVariant : TupleTrait::SerializeTuple;
   std::vector<TokenStream> stmts =
@@ -143,13 +143,13 @@ Fragment serialize_struct_variant(const StructVariantKind& context, const Parame
     }
   }
 
-  const bool external = std::holds_alternative<StructVariantKind::ExternallyTagged>(context.value);
+  const bool external = holds_alternative<StructVariantKind::ExternallyTagged>(context.value);
   const StructTrait struct_trait =
       external ? StructTrait::SerializeStructVariant : StructTrait::SerializeStruct;
   std::vector<TokenStream> stmts = serialize_struct_visitor(fields, params, true, struct_trait);
   TokenStream len = length(fields, Style::Struct);
 
-  if (const auto* kind = std::get_if<StructVariantKind::ExternallyTagged>(&context.value)) {
+  if (const auto* kind = get_if<StructVariantKind::ExternallyTagged>(&context.value)) {
     return Fragment::block(
         quote<"let #mut __korvo_state = _korvo::Serializer::serialize_struct_variant("
               "    __serializer, #name, #variant_index, #variant_name, #len,)?;"
@@ -159,7 +159,7 @@ Fragment serialize_struct_variant(const StructVariantKind& context, const Parame
             "variant_index"_a = u32_literal(kind->variant_index),
             "variant_name"_a = *kind->variant_name, "len"_a = std::move(len), "stmts"_a = stmts));
   }
-  if (const auto* kind = std::get_if<StructVariantKind::InternallyTagged>(&context.value)) {
+  if (const auto* kind = get_if<StructVariantKind::InternallyTagged>(&context.value)) {
     // The tag entry is always written, so the state is always mutable.
     return Fragment::block(quote<"let mut __korvo_state = _korvo::Serializer::serialize_struct("
                                  "    __serializer, #name, #len + 1,)?;"
@@ -184,10 +184,10 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantKind& context,
   std::vector<TokenStream> stmts =
       serialize_struct_visitor(fields, params, true, StructTrait::SerializeMap);
 
-  if (const auto* kind = std::get_if<StructVariantKind::ExternallyTagged>(&context.value)) {
+  if (const auto* kind = get_if<StructVariantKind::ExternallyTagged>(&context.value)) {
     return externally_tagged_flatten(*kind, params, fields, name, std::move(stmts));
   }
-  if (const auto* kind = std::get_if<StructVariantKind::InternallyTagged>(&context.value)) {
+  if (const auto* kind = get_if<StructVariantKind::InternallyTagged>(&context.value)) {
     return Fragment::block(quote<"let mut __korvo_state = _korvo::Serializer::serialize_map("
                                  "    __serializer, _korvo::#private::None)?;"
                                  "_korvo::ser::SerializeMap::serialize_entry("
@@ -205,3 +205,9 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantKind& context,
 }
 
 }  // namespace korvo::ser
+
+namespace korvo {
+// The forms of the variant kinds, compiled once, here.
+KORVO_ONE_OF_MEMBERS(decltype(ser::TupleVariantKind::value))
+KORVO_ONE_OF_MEMBERS(decltype(ser::StructVariantKind::value))
+}  // namespace korvo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/internal_error.h"
+#include "platform/one_of_members.h"
 #include "src/internals/check.h"
 
 namespace korvo::internals {
@@ -22,7 +23,7 @@ void AllFields::iterator::settle() {
 
 AllFields Data::all_fields() const {
   if (const Struct* s = as_struct()) return AllFields(s->fields);
-  return AllFields(std::get<Enum>(value_).variants);
+  return AllFields(get<Enum>(value_).variants);
 }
 
 bool Data::has_getter() const {
@@ -59,11 +60,11 @@ std::optional<Container> Container::from_ast(const Ctxt& cx, const ItemSyntax& i
   attr::Container attrs = attr::Container::from_ast(cx, item);
 
   std::optional<Data> data;
-  if (const auto* s = std::get_if<ItemSyntax::Struct>(&item.data)) {
+  if (const auto* s = get_if<ItemSyntax::Struct>(&item.data)) {
     auto [style, fields] =
         ast::struct_from_ast(cx, s->fields, nullptr, attrs.default_(), private_ident);
     data.emplace(Data::Struct{style, std::move(fields)});
-  } else if (const auto* e = std::get_if<ItemSyntax::Enum>(&item.data)) {
+  } else if (const auto* e = get_if<ItemSyntax::Enum>(&item.data)) {
     data.emplace(Data::Enum{ast::enum_from_ast(cx, e->variants, attrs.default_(), private_ident)});
   } else {
     cx.error_spanned_by(item, "Korvo does not support derive for unions");
@@ -163,3 +164,8 @@ Data::Data(Data&& o) noexcept = default;
 Data::~Data() = default;
 
 }  // namespace korvo::internals
+
+namespace korvo {
+// The forms of the item model, compiled once, here.
+KORVO_ONE_OF_MEMBERS(internals::Data::Forms)
+}  // namespace korvo

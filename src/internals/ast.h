@@ -8,9 +8,9 @@
 #include <iterator>
 #include <optional>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "platform/one_of.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/internals/attr.h"
@@ -121,16 +121,18 @@ class Data {
     std::vector<Field> fields;  // declaration order
   };
 
+  using Forms = OneOf<Enum, Struct>;
+
   explicit Data(Enum e) : value_(std::move(e)) {}
   explicit Data(Struct s) : value_(std::move(s)) {}
 
-  bool is_enum() const { return std::holds_alternative<Enum>(value_); }
-  bool is_struct() const { return std::holds_alternative<Struct>(value_); }
+  bool is_enum() const { return holds_alternative<Enum>(value_); }
+  bool is_struct() const { return holds_alternative<Struct>(value_); }
   // Null when the item is the other kind.
-  const Enum* as_enum() const { return std::get_if<Enum>(&value_); }
-  Enum* as_enum() { return std::get_if<Enum>(&value_); }
-  const Struct* as_struct() const { return std::get_if<Struct>(&value_); }
-  Struct* as_struct() { return std::get_if<Struct>(&value_); }
+  const Enum* as_enum() const { return get_if<Enum>(&value_); }
+  Enum* as_enum() { return get_if<Enum>(&value_); }
+  const Struct* as_struct() const { return get_if<Struct>(&value_); }
+  Struct* as_struct() { return get_if<Struct>(&value_); }
 
   // Variants in declaration order, each variant's fields in order.
   AllFields all_fields() const;
@@ -138,7 +140,7 @@ class Data {
   bool has_getter() const;
 
  private:
-  std::variant<Enum, Struct> value_;
+  Forms value_;
 };
 
 struct Container {

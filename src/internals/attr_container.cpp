@@ -34,9 +34,9 @@ using symbol::VARIANT_IDENTIFIER;
 enum class Shape : uint8_t { Enum, NamedStruct, TupleStruct, UnitStruct, Union };
 
 Shape shape_of(const ItemSyntax& item) {
-  if (std::holds_alternative<ItemSyntax::Enum>(item.data)) return Shape::Enum;
-  if (std::holds_alternative<ItemSyntax::Union>(item.data)) return Shape::Union;
-  const FieldListSyntax& fields = std::get<ItemSyntax::Struct>(item.data).fields;
+  if (holds_alternative<ItemSyntax::Enum>(item.data)) return Shape::Enum;
+  if (holds_alternative<ItemSyntax::Union>(item.data)) return Shape::Union;
+  const FieldListSyntax& fields = get<ItemSyntax::Struct>(item.data).fields;
   if (fields.is_named()) return Shape::NamedStruct;
   if (fields.is_unnamed()) return Shape::TupleStruct;
   return Shape::UnitStruct;
@@ -158,7 +158,7 @@ Status read_key(const Ctxt& cx, const ItemSyntax& item, ContainerSlots& s, MetaI
     } else if (shape == Shape::UnitStruct) {
       // A unit struct's field list prints no tokens: the message lands at the
       // call site.
-      cx.error_spanned_by(std::get<ItemSyntax::Struct>(item.data).fields,
+      cx.error_spanned_by(get<ItemSyntax::Struct>(item.data).fields,
                           "#[korvo(default)] can only be used on structs that have fields");
     } else {
       shape_error("#[korvo(default)] can only be used on structs");
@@ -235,7 +235,7 @@ TagType decide_tag(const Ctxt& cx, const ItemSyntax& item, BoolAttr untagged, At
   if (!u && !t && !c) return TagType::external();
   if (u && !t && !c) return TagType::untagged();
   if (!u && t && !c) {
-    if (const auto* e = std::get_if<ItemSyntax::Enum>(&item.data)) {
+    if (const auto* e = get_if<ItemSyntax::Enum>(&item.data)) {
       for (const VariantSyntax& variant : e->variants.elements) {
         if (variant.fields.is_unnamed() && variant.fields.fields.size() != 1) {
           cx.error_spanned_by(variant,
@@ -271,7 +271,7 @@ Identifier decide_identifier(const Ctxt& cx, const ItemSyntax& item, BoolAttr fi
                              BoolAttr variant_identifier) {
   auto f = std::move(field_identifier).into_attr().get_with_tokens();
   auto v = std::move(variant_identifier).into_attr().get_with_tokens();
-  const bool is_enum = std::holds_alternative<ItemSyntax::Enum>(item.data);
+  const bool is_enum = holds_alternative<ItemSyntax::Enum>(item.data);
 
   if (f && v) {
     const char* message =

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/meta.h"
@@ -192,7 +191,7 @@ void collect_from_type(const TypeSyntax& ty, Lifetimes& out, size_t depth) {
           out.insert(*lifetime);
         } else if (const TypeSyntax* inner = arg.type()) {
           collect_from_type(*inner, out, next);
-        } else if (const auto* binding = std::get_if<AssocType>(&arg.value)) {
+        } else if (const auto* binding = get_if<AssocType>(&arg.value)) {
           collect_from_type(*binding->ty, out, next);
         }
       }

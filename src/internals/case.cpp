@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/one_of_members.h"
 #include "platform/unicode.h"
 #include "src/internals/uppercase_table.h"
 
@@ -155,3 +156,8 @@ std::string RenameRule::apply_to_field(std::string_view field) const {
 }
 
 }  // namespace korvo::internals
+
+namespace korvo {
+// The forms of a parsed rename rule, compiled once, here.
+KORVO_ONE_OF_MEMBERS(internals::RenameRuleResult::Forms)
+}  // namespace korvo

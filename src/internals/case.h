@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
+
+#include "platform/one_of.h"
 
 namespace korvo::internals {
 
@@ -78,13 +79,15 @@ class RenameRuleResult {
   RenameRuleResult(RenameRule rule) : v_(rule) {}               // NOLINT: implicit like a Result
   RenameRuleResult(ParseError error) : v_(std::move(error)) {}  // NOLINT
 
-  bool ok() const { return v_.index() == 0; }
+  using Forms = OneOf<RenameRule, ParseError>;
+
+  bool ok() const { return holds_alternative<RenameRule>(v_); }
   explicit operator bool() const { return ok(); }
-  RenameRule value() const { return std::get<0>(v_); }
-  const ParseError& error() const { return std::get<1>(v_); }
+  RenameRule value() const { return get<RenameRule>(v_); }
+  const ParseError& error() const { return get<ParseError>(v_); }
 
  private:
-  std::variant<RenameRule, ParseError> v_;
+  Forms v_;
 };
 
 // Whether `c` has the Unicode `Uppercase` property (Rust's `char::is_uppercase`).

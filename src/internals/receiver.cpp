@@ -1,7 +1,6 @@
 #include "src/internals/receiver.h"
 
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/generics.h"
@@ -72,13 +71,13 @@ PathTypeSyntax ReplaceReceiver::self_ty(Span span) const {
 
 void ReplaceReceiver::visit_generics_mut(GenericsSyntax& generics) {
   for (ParamSyntax& param : generics.params.elements) {
-    if (TypeParam* t = std::get_if<TypeParam>(&param.kind)) {
+    if (TypeParam* t = get_if<TypeParam>(&param.kind)) {
       for (TypeParamBound& bound : t->bounds.elements) visit_type_param_bound_mut(bound);
     }
   }
   if (!generics.where_clause) return;
   for (PredicateSyntax& predicate : generics.where_clause->predicates.elements) {
-    if (TypePredicate* p = std::get_if<TypePredicate>(&predicate.kind)) {
+    if (TypePredicate* p = get_if<TypePredicate>(&predicate.kind)) {
       visit_type_mut(p->bounded_ty);
       for (TypeParamBound& bound : p->bounds.elements) visit_type_param_bound_mut(bound);
     }
@@ -89,14 +88,14 @@ void ReplaceReceiver::visit_data_mut(decltype(ItemSyntax::data)& data) {
   auto visit_fields = [this](FieldListSyntax& fields) {
     for (FieldSyntax& field : fields.fields.elements) visit_type_mut(field.ty);
   };
-  std::visit(Overloaded{
-                 [&](ItemSyntax::Struct& s) { visit_fields(s.fields); },
-                 [&](ItemSyntax::Enum& e) {
-                   for (VariantSyntax& v : e.variants.elements) visit_fields(v.fields);
-                 },
-                 [](ItemSyntax::Union&) {},
-             },
-             data);
+  visit(Overloaded{
+            [&](ItemSyntax::Struct& s) { visit_fields(s.fields); },
+            [&](ItemSyntax::Enum& e) {
+              for (VariantSyntax& v : e.variants.elements) visit_fields(v.fields);
+            },
+            [](ItemSyntax::Union&) {},
+        },
+        data);
 }
 
 void ReplaceReceiver::visit_type_mut(TypeSyntax& ty) {
@@ -161,32 +160,32 @@ void ReplaceReceiver::visit_type_path_mut_impl(PathTypeSyntax& ty) {
 
 void ReplaceReceiver::visit_expr_mut(ExpressionSyntax& expr) {
   VisitDepthGuard guard(depth_);
-  std::visit(Overloaded{
-                 [&](ExprBinary& e) {
-                   visit_expr_mut(*e.first);
-                   for (ExprBinary::Link& link : e.rest) visit_expr_mut(*link.right);
-                 },
-                 [&](ExprCall& e) {
-                   visit_expr_mut(*e.func);
-                   for (ExpressionSyntax& arg : e.args.elements) visit_expr_mut(arg);
-                 },
-                 [&](ExprCast& e) {
-                   visit_expr_mut(*e.expr);
-                   visit_type_mut(*e.ty);
-                 },
-                 [&](ExprField& e) { visit_expr_mut(*e.base); },
-                 [&](ExprIndex& e) {
-                   visit_expr_mut(*e.expr);
-                   visit_expr_mut(*e.index);
-                 },
-                 [&](ExprParen& e) { visit_expr_mut(*e.inner); },
-                 [&](ExpressionPathSyntax& e) { visit_expr_path_mut(e); },
-                 [&](ExprUnary& e) { visit_expr_mut(*e.operand); },
-                 // Blocks, macros, literals, method calls, invisible groups
-                 // and the rest are kept as they are.
-                 [](auto&) {},
-             },
-             expr.node);
+  visit(Overloaded{
+            [&](ExprBinary& e) {
+              visit_expr_mut(*e.first);
+              for (ExprBinary::Link& link : e.rest) visit_expr_mut(*link.right);
+            },
+            [&](ExprCall& e) {
+              visit_expr_mut(*e.func);
+              for (ExpressionSyntax& arg : e.args.elements) visit_expr_mut(arg);
+            },
+            [&](ExprCast& e) {
+              visit_expr_mut(*e.expr);
+              visit_type_mut(*e.ty);
+            },
+            [&](ExprField& e) { visit_expr_mut(*e.base); },
+            [&](ExprIndex& e) {
+              visit_expr_mut(*e.expr);
+              visit_expr_mut(*e.index);
+            },
+            [&](ExprParen& e) { visit_expr_mut(*e.inner); },
+            [&](ExpressionPathSyntax& e) { visit_expr_path_mut(e); },
+            [&](ExprUnary& e) { visit_expr_mut(*e.operand); },
+            // Blocks, macros, literals, method calls, invisible groups
+            // and the rest are kept as they are.
+            [](auto&) {},
+        },
+        expr.node);
 }
 
 void ReplaceReceiver::visit_expr_path_mut(ExpressionPathSyntax& expr) {
@@ -205,15 +204,15 @@ void ReplaceReceiver::visit_path_mut(PathSyntax& path) {
 
 void ReplaceReceiver::visit_path_arguments_mut(PathArguments& arguments) {
   VisitDepthGuard guard(depth_);
-  if (AngleBracketedArgs* angle = std::get_if<AngleBracketedArgs>(&arguments)) {
+  if (AngleBracketedArgs* angle = get_if<AngleBracketedArgs>(&arguments)) {
     for (GenericArgument& arg : angle->args.elements) {
       if (TypeSyntax* t = arg.type()) {
         visit_type_mut(*t);
-      } else if (AssocType* a = std::get_if<AssocType>(&arg.value)) {
+      } else if (AssocType* a = get_if<AssocType>(&arg.value)) {
         visit_type_mut(*a->ty);
       }
     }
-  } else if (ParenthesizedArgs* paren = std::get_if<ParenthesizedArgs>(&arguments)) {
+  } else if (ParenthesizedArgs* paren = get_if<ParenthesizedArgs>(&arguments)) {
     for (TypeSyntax& input : paren->inputs.elements) visit_type_mut(input);
     visit_return_type_mut(paren->output);
   }
@@ -224,7 +223,7 @@ void ReplaceReceiver::visit_return_type_mut(std::optional<ReturnType>& output) {
 }
 
 void ReplaceReceiver::visit_type_param_bound_mut(TypeParamBound& bound) {
-  if (TraitBound* t = std::get_if<TraitBound>(&bound.value)) visit_path_mut(t->path);
+  if (TraitBound* t = get_if<TraitBound>(&bound.value)) visit_path_mut(t->path);
 }
 
 void ReplaceReceiver::visit_macro_mut(TypeMacro&) {}

@@ -151,7 +151,7 @@ TEST(InputModelTest, BorrowsAndCopiesOfTheItem) {
     EXPECT_EQ(cont.ident.tree.span(), item->ident.span());
     EXPECT_TRUE(cont.ident.marks.empty());
     const auto& fields = cont.data.as_struct()->fields;
-    const auto& syntax = std::get<ItemSyntax::Struct>(item->data).fields.fields.elements;
+    const auto& syntax = get<ItemSyntax::Struct>(item->data).fields.fields.elements;
     EXPECT_EQ(fields.size(), 2u);
     for (size_t i = 0; i < fields.size() && i < syntax.size(); ++i) {
       EXPECT_EQ(&fields[i].syntax, &syntax[i]);

@@ -52,9 +52,9 @@ void read_item(const ItemSyntax& item, Read& r) {
         r.fields.push_back(Field::from_ast(cx, i, list.fields.elements[i], variant,
                                            container.default_(), private_ident));
     };
-    if (const auto* s = std::get_if<ItemSyntax::Struct>(&item.data)) {
+    if (const auto* s = get_if<ItemSyntax::Struct>(&item.data)) {
       read_fields(s->fields, nullptr);
-    } else if (const auto* e = std::get_if<ItemSyntax::Enum>(&item.data)) {
+    } else if (const auto* e = get_if<ItemSyntax::Enum>(&item.data)) {
       for (const VariantSyntax& v : e->variants.elements) {
         const Variant variant = Variant::from_ast(cx, v);
         read_fields(v.fields, &variant);

@@ -40,7 +40,7 @@ Read read(const std::string& source) {
   Read r;
   r.parsed = parse_source(source);
   if (!r.parsed) return r;
-  const auto* e = std::get_if<ItemSyntax::Enum>(&r.parsed->item.data);
+  const auto* e = get_if<ItemSyntax::Enum>(&r.parsed->item.data);
   if (!e) {
     ADD_FAILURE() << "no enum: " << source;
     return r;

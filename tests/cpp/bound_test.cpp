@@ -24,9 +24,9 @@ PathSyntax bound_path(std::string_view text) {
 
 std::vector<const TypeSyntax*> field_types(const ItemSyntax& item) {
   std::vector<const TypeSyntax*> out;
-  if (const auto* s = std::get_if<ItemSyntax::Struct>(&item.data)) {
+  if (const auto* s = get_if<ItemSyntax::Struct>(&item.data)) {
     for (const FieldSyntax& f : s->fields.fields.elements) out.push_back(&f.ty);
-  } else if (const auto* e = std::get_if<ItemSyntax::Enum>(&item.data)) {
+  } else if (const auto* e = get_if<ItemSyntax::Enum>(&item.data)) {
     for (const VariantSyntax& v : e->variants.elements) {
       for (const FieldSyntax& f : v.fields.fields.elements) out.push_back(&f.ty);
     }

@@ -205,7 +205,7 @@ TEST(ItemNodes, Visibilities) {
   Source s("struct S(pub (crate::A), pub (B), pub(crate) C);");
   Result<ItemSyntax> item = parse_item(s.tokens);
   ASSERT_TRUE(item) << item.error().text();
-  const auto& fields = std::get<ItemSyntax::Struct>(item->data).fields.fields.elements;
+  const auto& fields = get<ItemSyntax::Struct>(item->data).fields.fields.elements;
   ASSERT_EQ(fields.size(), 3u);
   EXPECT_EQ(fields[0].vis.kind, VisibilityKind::Public);
   EXPECT_TRUE(fields[0].ty.is<TypeParen>());
@@ -217,7 +217,7 @@ TEST(ItemNodes, DataForms) {
   Source tuple("struct S<T>(T, u8) where T: Clone;");
   Result<ItemSyntax> t = parse_item(tuple.tokens);
   ASSERT_TRUE(t) << t.error().text();
-  const auto& ts = std::get<ItemSyntax::Struct>(t->data);
+  const auto& ts = get<ItemSyntax::Struct>(t->data);
   EXPECT_TRUE(ts.fields.is_unnamed());
   EXPECT_EQ(ts.fields.fields.size(), 2u);
   EXPECT_TRUE(ts.semi.has_value());
@@ -228,13 +228,13 @@ TEST(ItemNodes, DataForms) {
   Source unit("struct S<T> where T: Clone;");
   Result<ItemSyntax> u = parse_item(unit.tokens);
   ASSERT_TRUE(u) << u.error().text();
-  EXPECT_TRUE(std::get<ItemSyntax::Struct>(u->data).fields.is_unit());
+  EXPECT_TRUE(get<ItemSyntax::Struct>(u->data).fields.is_unit());
   EXPECT_TRUE(u->generics.where_clause.has_value());
 
   Source named("struct S { a: u8, r#b: u8, }");
   Result<ItemSyntax> n = parse_item(named.tokens);
   ASSERT_TRUE(n) << n.error().text();
-  const auto& ns = std::get<ItemSyntax::Struct>(n->data);
+  const auto& ns = get<ItemSyntax::Struct>(n->data);
   EXPECT_TRUE(ns.fields.is_named());
   EXPECT_FALSE(ns.semi.has_value());
   ASSERT_EQ(ns.fields.fields.size(), 2u);
@@ -245,7 +245,7 @@ TEST(ItemNodes, DataForms) {
   Source en("enum E { A, B(u8), C { x: u8 } = 3, D() }");
   Result<ItemSyntax> e = parse_item(en.tokens);
   ASSERT_TRUE(e) << e.error().text();
-  const auto& vs = std::get<ItemSyntax::Enum>(e->data).variants.elements;
+  const auto& vs = get<ItemSyntax::Enum>(e->data).variants.elements;
   ASSERT_EQ(vs.size(), 4u);
   EXPECT_TRUE(vs[0].fields.is_unit());
   EXPECT_TRUE(vs[1].fields.is_unnamed());
@@ -258,7 +258,7 @@ TEST(ItemNodes, DataForms) {
   Source un("union union { a: u8 }");
   Result<ItemSyntax> x = parse_item(un.tokens);
   ASSERT_TRUE(x) << x.error().text();
-  EXPECT_TRUE(std::holds_alternative<ItemSyntax::Union>(x->data));
+  EXPECT_TRUE(holds_alternative<ItemSyntax::Union>(x->data));
   EXPECT_EQ(un.covered(x->keyword.span(), x->keyword.span()), "union");
   EXPECT_EQ(x->ident.text(), "union");
 }
@@ -270,7 +270,7 @@ TEST(ItemNodes, ElementsCoverTheirTokens) {
   Result<ItemSyntax> item = parse_item(s.tokens);
   ASSERT_TRUE(item) << item.error().text();
   auto covered = [&](const TokenStream& ts) { return s.covered(ts.first_span(), ts.last_span()); };
-  const auto& vs = std::get<ItemSyntax::Enum>(item->data).variants.elements;
+  const auto& vs = get<ItemSyntax::Enum>(item->data).variants.elements;
   ASSERT_EQ(vs.size(), 3u);
   EXPECT_EQ(covered(tokens_of(vs[0])), "#[a] A(#[b] pub u8, Vec<u8>) = 1 << 2");
   EXPECT_EQ(covered(tokens_of(vs[0].fields)), "(#[b] pub u8, Vec<u8>)");

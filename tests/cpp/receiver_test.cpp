@@ -19,14 +19,14 @@ using internals::receiver::replace_receiver;
 
 std::vector<FieldSyntax*> all_fields(ItemSyntax& item) {
   std::vector<FieldSyntax*> out;
-  if (auto* s = std::get_if<ItemSyntax::Struct>(&item.data)) {
+  if (auto* s = get_if<ItemSyntax::Struct>(&item.data)) {
     for (FieldSyntax& f : s->fields.fields.elements) out.push_back(&f);
-  } else if (auto* e = std::get_if<ItemSyntax::Enum>(&item.data)) {
+  } else if (auto* e = get_if<ItemSyntax::Enum>(&item.data)) {
     for (VariantSyntax& v : e->variants.elements) {
       for (FieldSyntax& f : v.fields.fields.elements) out.push_back(&f);
     }
   } else {
-    for (FieldSyntax& f : std::get<ItemSyntax::Union>(item.data).fields.fields.elements) {
+    for (FieldSyntax& f : get<ItemSyntax::Union>(item.data).fields.fields.elements) {
       out.push_back(&f);
     }
   }
@@ -187,7 +187,7 @@ TEST(ReplaceReceiver, ExpressionSelfTurbofishIsAtCallSite) {
   auto p = gen_testing::parse("struct S<T> { a: [u8; Self(0).0] }");
   ASSERT_TRUE(p);
   replace_receiver(p->item);
-  auto len = std::get<TypeArray>(all_fields(p->item)[0]->ty.node).len;
+  auto len = get<TypeArray>(all_fields(p->item)[0]->ty.node).len;
   TokenStream t = tokens_of(*len);
   ASSERT_TRUE(SameTokens(t, "S::<T>(0).0"));
   EXPECT_EQ(p->text_at(t[0].span()), "Self");

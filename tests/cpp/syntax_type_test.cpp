@@ -271,16 +271,16 @@ TEST(SyntaxShape, GenericArgumentKinds) {
   ASSERT_TRUE(r.ok()) << r.error().text();
   const auto& args = r->as<PathTypeSyntax>()->path.segments.elements[0].angle()->args.elements;
   ASSERT_EQ(args.size(), 10u);
-  EXPECT_TRUE(std::holds_alternative<LifetimeSyntax>(args[0].value));
+  EXPECT_TRUE(holds_alternative<LifetimeSyntax>(args[0].value));
   EXPECT_TRUE(args[1].type());
-  EXPECT_TRUE(std::holds_alternative<ConstArgument>(args[2].value));
-  EXPECT_EQ(std::get<ConstArgument>(args[3].value).tokens.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<ConstArgument>(args[4].value));
-  EXPECT_TRUE(std::holds_alternative<AssocType>(args[5].value));
-  EXPECT_TRUE(std::holds_alternative<AssocConst>(args[6].value));
-  EXPECT_TRUE(std::holds_alternative<Constraint>(args[7].value));
-  ASSERT_TRUE(std::holds_alternative<AssocType>(args[8].value));
-  EXPECT_TRUE(std::get<AssocType>(args[8].value).generics);
+  EXPECT_TRUE(holds_alternative<ConstArgument>(args[2].value));
+  EXPECT_EQ(get<ConstArgument>(args[3].value).tokens.size(), 2u);
+  EXPECT_TRUE(holds_alternative<ConstArgument>(args[4].value));
+  EXPECT_TRUE(holds_alternative<AssocType>(args[5].value));
+  EXPECT_TRUE(holds_alternative<AssocConst>(args[6].value));
+  EXPECT_TRUE(holds_alternative<Constraint>(args[7].value));
+  ASSERT_TRUE(holds_alternative<AssocType>(args[8].value));
+  EXPECT_TRUE(get<AssocType>(args[8].value).generics);
   EXPECT_TRUE(args[9].type());
 }
 
@@ -706,7 +706,7 @@ TEST(SyntaxNoneGroups, TypesKeepTheirGroups) {
   TokenStream cexpr = cat({frag("Foo<", 1), one(none(frag("1 + 2", 2), 3)), frag(">", 4)});
   auto ce = parse_type(cexpr);
   EXPECT_EQ(same_as_input(cexpr, ce), "");
-  EXPECT_TRUE(std::holds_alternative<ConstArgument>(
+  EXPECT_TRUE(holds_alternative<ConstArgument>(
       ce->as<PathTypeSyntax>()->path.segments.elements[0].angle()->args.elements[0].value));
 }
 
