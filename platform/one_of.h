@@ -180,3 +180,14 @@ decltype(auto) visit(F&& f, const OneOf<Ts...>& v) {
 }
 
 }  // namespace korvo
+
+// Declares that V's special members are compiled in one file, with
+// KORVO_ONE_OF_MEMBERS, so that no other file compiles them, even one that
+// sees their definitions (several files are compiled as one).
+#define KORVO_ONE_OF_EXTERN(V)                   \
+  extern template V::OneOf();                    \
+  extern template V::OneOf(const V&);            \
+  extern template V::OneOf(V&&) noexcept;        \
+  extern template V& V::operator=(const V&);     \
+  extern template V& V::operator=(V&&) noexcept; \
+  extern template V::~OneOf();

@@ -75,15 +75,6 @@ template struct SeparatedList<GenericArgument>;
 template struct SeparatedList<ExpressionSyntax>;
 template struct SeparatedList<BareFnArg>;
 
-KORVO_ONE_OF_MEMBERS(PathArguments)
-KORVO_ONE_OF_MEMBERS(decltype(TypeParamBound::value))
-KORVO_ONE_OF_MEMBERS(decltype(GenericArgument::value))
-KORVO_ONE_OF_MEMBERS(decltype(AttributeSyntax::form))
-KORVO_ONE_OF_MEMBERS(decltype(TypeSyntax::node))
-KORVO_ONE_OF_MEMBERS(decltype(MemberSyntax::value))
-KORVO_ONE_OF_MEMBERS(decltype(ExpressionSyntax::node))
-KORVO_ONE_OF_MEMBERS(decltype(ParamSyntax::kind))
-KORVO_ONE_OF_MEMBERS(decltype(PredicateSyntax::kind))
-KORVO_ONE_OF_MEMBERS(decltype(ItemSyntax::data))
+KORVO_SYNTAX_FORMS(KORVO_ONE_OF_MEMBERS)
 
 }  // namespace korvo

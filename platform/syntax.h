@@ -845,6 +845,20 @@ struct ItemSyntax {
   OneOf<Struct, Enum, Union> data;
 };
 
+// The node variants, whose members are compiled once, in syntax.cpp.
+#define KORVO_SYNTAX_FORMS(X)         \
+  X(PathArguments)                    \
+  X(decltype(TypeParamBound::value))  \
+  X(decltype(GenericArgument::value)) \
+  X(decltype(AttributeSyntax::form))  \
+  X(decltype(TypeSyntax::node))       \
+  X(decltype(MemberSyntax::value))    \
+  X(decltype(ExpressionSyntax::node)) \
+  X(decltype(ParamSyntax::kind))      \
+  X(decltype(PredicateSyntax::kind))  \
+  X(decltype(ItemSyntax::data))
+KORVO_SYNTAX_FORMS(KORVO_ONE_OF_EXTERN)
+
 // ---------------------------------------------------------------------------
 // Parse cursor
 

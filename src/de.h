@@ -212,3 +212,8 @@ internals::Style effective_style(const internals::Variant& variant);
 bool has_flatten(std::span<const internals::Field> fields);
 
 }  // namespace korvo::de
+
+namespace korvo {
+// Compiled in de.cpp.
+KORVO_ONE_OF_EXTERN(de::BorrowedLifetimes::Forms)
+}  // namespace korvo

@@ -241,3 +241,9 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantKind& context,
 internals::Style effective_style(const internals::Variant& variant);
 
 }  // namespace korvo::ser
+
+namespace korvo {
+// Compiled in ser_variant.cpp.
+KORVO_ONE_OF_EXTERN(decltype(ser::TupleVariantKind::value))
+KORVO_ONE_OF_EXTERN(decltype(ser::StructVariantKind::value))
+}  // namespace korvo

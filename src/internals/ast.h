@@ -186,3 +186,8 @@ std::vector<Field> fields_from_ast(const Ctxt& cx, const SeparatedList<FieldSynt
 }  // namespace ast
 
 }  // namespace korvo::internals
+
+namespace korvo {
+// Compiled in ast.cpp.
+KORVO_ONE_OF_EXTERN(internals::Data::Forms)
+}  // namespace korvo

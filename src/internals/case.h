@@ -94,3 +94,8 @@ class RenameRuleResult {
 bool is_uppercase(char32_t c);
 
 }  // namespace korvo::internals
+
+namespace korvo {
+// Compiled in case.cpp.
+KORVO_ONE_OF_EXTERN(internals::RenameRuleResult::Forms)
+}  // namespace korvo
