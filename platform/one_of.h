@@ -114,23 +114,15 @@ class OneOf {
   static constexpr size_t index_of = one_of_detail::index_of<T, Ts...>();
 
  private:
-  // Calls `f(form)` for the form held; every call must return the same type.
-  template <size_t I = 0, class F>
-  decltype(auto) dispatch(F&& f) {
+  // Calls `f(form)` for the form `self` holds; every call must return the
+  // same type. `Self` is OneOf, const or not.
+  template <size_t I = 0, class Self, class F>
+  static decltype(auto) dispatch(Self& self, F& f) {
     if constexpr (I + 1 == sizeof...(Ts)) {
-      return f(unchecked<I>());
+      return f(self.template unchecked<I>());
     } else {
-      if (index_ == I) return f(unchecked<I>());
-      return dispatch<I + 1>(f);
-    }
-  }
-  template <size_t I = 0, class F>
-  decltype(auto) dispatch(F&& f) const {
-    if constexpr (I + 1 == sizeof...(Ts)) {
-      return f(unchecked<I>());
-    } else {
-      if (index_ == I) return f(unchecked<I>());
-      return dispatch<I + 1>(f);
+      if (self.index_ == I) return f(self.template unchecked<I>());
+      return dispatch<I + 1>(self, f);
     }
   }
 
@@ -172,22 +164,27 @@ const T& get(const OneOf<Ts...>& v) {
 }
 template <class F, class... Ts>
 decltype(auto) visit(F&& f, OneOf<Ts...>& v) {
-  return v.dispatch(f);
+  return OneOf<Ts...>::dispatch(v, f);
 }
 template <class F, class... Ts>
 decltype(auto) visit(F&& f, const OneOf<Ts...>& v) {
-  return v.dispatch(f);
+  return OneOf<Ts...>::dispatch(v, f);
 }
 
 }  // namespace korvo
 
+// V's special members, each after `how`: an explicit instantiation of a
+// class needs the template's own name, which a member's decltype does not
+// spell, so the members are named one by one.
+#define KORVO_ONE_OF_SPECIAL_MEMBERS(how, V) \
+  how V::OneOf();                            \
+  how V::OneOf(const V&);                    \
+  how V::OneOf(V&&) noexcept;                \
+  how V& V::operator=(const V&);             \
+  how V& V::operator=(V&&) noexcept;         \
+  how V::~OneOf();
+
 // Declares that V's special members are compiled in one file, with
 // KORVO_ONE_OF_MEMBERS, so that no other file compiles them, even one that
 // sees their definitions (several files are compiled as one).
-#define KORVO_ONE_OF_EXTERN(V)                   \
-  extern template V::OneOf();                    \
-  extern template V::OneOf(const V&);            \
-  extern template V::OneOf(V&&) noexcept;        \
-  extern template V& V::operator=(const V&);     \
-  extern template V& V::operator=(V&&) noexcept; \
-  extern template V::~OneOf();
+#define KORVO_ONE_OF_EXTERN(V) KORVO_ONE_OF_SPECIAL_MEMBERS(extern template, V)

@@ -16,11 +16,13 @@ OneOf<Ts...>::OneOf() : index_(0) {
 }
 template <class... Ts>
 OneOf<Ts...>::OneOf(const OneOf& o) : index_(o.index_) {
-  o.dispatch([this]<class T>(const T& form) { ::new (static_cast<void*>(storage_)) T(form); });
+  auto copy = [this]<class T>(const T& form) { ::new (static_cast<void*>(storage_)) T(form); };
+  dispatch(o, copy);
 }
 template <class... Ts>
 OneOf<Ts...>::OneOf(OneOf&& o) noexcept : index_(o.index_) {
-  o.dispatch([this]<class T>(T& form) { ::new (static_cast<void*>(storage_)) T(std::move(form)); });
+  auto move = [this]<class T>(T& form) { ::new (static_cast<void*>(storage_)) T(std::move(form)); };
+  dispatch(o, move);
 }
 // Assignment rebuilds the value, since assigning form to form would compile
 // the assignments of every form's type (and of their members) once more.
@@ -34,17 +36,11 @@ OneOf<Ts...>& OneOf<Ts...>::operator=(OneOf&& o) noexcept {
 }
 template <class... Ts>
 OneOf<Ts...>::~OneOf() {
-  dispatch([]<class T>(T& form) { form.~T(); });
+  auto drop = []<class T>(T& form) { form.~T(); };
+  dispatch(*this, drop);
 }
 
 }  // namespace korvo
 
-// An explicit instantiation of a class needs the template's own name, which
-// a member's decltype does not spell; the members are instantiated one by one.
-#define KORVO_ONE_OF_MEMBERS(V)           \
-  template V::OneOf();                    \
-  template V::OneOf(const V&);            \
-  template V::OneOf(V&&) noexcept;        \
-  template V& V::operator=(const V&);     \
-  template V& V::operator=(V&&) noexcept; \
-  template V::~OneOf();
+// Compiles V's special members in this file.
+#define KORVO_ONE_OF_MEMBERS(V) KORVO_ONE_OF_SPECIAL_MEMBERS(template, V)

@@ -161,6 +161,16 @@ fn includes(chunk: &Path, source: &str) -> bool {
     fs::read_to_string(chunk).unwrap().contains(source)
 }
 
+/// The tier a chunk of the fixture was made for, by the source it holds:
+/// 0 for the hot one, 1 for the warm, 2 for the rest.
+fn tier_of_chunk(chunk: &Path) -> usize {
+    match (includes(chunk, "tokens.cpp"), includes(chunk, "syntax.cpp")) {
+        (true, false) => 0,
+        (false, true) => 1,
+        _ => 2,
+    }
+}
+
 #[test]
 fn objects_are_rebuilt_when_their_inputs_or_command_change() {
     let fixture = Fixture::new("rebuild");
@@ -175,14 +185,8 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
     let gcc = is_gcc(&std::env::var("CXX").unwrap_or("c++".into()));
     for compile in &compiles {
         let chunk = chunk_of(compile);
-        let (tier, level) = match (
-            includes(&chunk, "tokens.cpp"),
-            includes(&chunk, "syntax.cpp"),
-        ) {
-            (true, false) => (0, "-O2"),
-            (false, true) => (1, "-O1"),
-            _ => (2, "-Og"),
-        };
+        let tier = tier_of_chunk(&chunk);
+        let level = ["-O2", "-O1", "-Og"][tier];
         let tuning: Vec<&str> = GCC_FLAGS
             .iter()
             .chain(GCC_TIER_FLAGS[tier])
@@ -225,14 +229,7 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
                 .join("out/chunks")
                 .join(member)
                 .with_extension("cpp");
-            match (
-                includes(&chunk, "tokens.cpp"),
-                includes(&chunk, "syntax.cpp"),
-            ) {
-                (true, _) => 0,
-                (_, true) => 1,
-                _ => 2,
-            }
+            tier_of_chunk(&chunk)
         })
         .collect();
     assert_eq!(tiers, [0, 1, 2]);
