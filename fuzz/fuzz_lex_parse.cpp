@@ -58,20 +58,20 @@ void item_round_trip(std::string_view text) {
   if (!same(tokens_of(*item), *tokens) && !has_stray_fn_comma(*tokens)) std::abort();
   // Walk every attribute the way the readers do.
   for (const AttributeSyntax& attr : item->attrs) {
-    auto handler = [](MetaItemCursor& meta) -> std::optional<SpannedError> {
+    auto handler = [](MetaItemCursor& meta) -> Optional<SpannedError> {
       if (meta.peek_token('=')) {
         Result<ParseCursor*> value = meta.take_value();
         if (!value) return std::move(value).error();
         Result<ExpressionSyntax> e = parse_next<ExpressionSyntax>(**value);
         if (!e) return std::move(e).error();
         (void)meta.error_at_path("x");
-        return std::nullopt;
+        return nullopt;
       }
       if (meta.input().peek_group(Delimiter::Parenthesis)) {
         return parse_nested_items(
-            meta, [](MetaItemCursor&) -> std::optional<SpannedError> { return std::nullopt; });
+            meta, [](MetaItemCursor&) -> Optional<SpannedError> { return nullopt; });
       }
-      return std::nullopt;
+      return nullopt;
     };
     (void)parse_nested_items(attr, handler);
     (void)parse_attribute_args(attr);
@@ -85,7 +85,7 @@ void literal_contents(std::string_view text) {
   (void)parse_contents<ExpressionPathSyntax>(lit);
   (void)parse_contents_with(lit, [](ParseCursor& c) { return parse_where_predicates(c); });
   (void)parse_contents_with(lit, [](ParseCursor& c) -> Result<int> {
-    if (std::optional<SpannedError> e = parse_lifetime_sum(c, [](LifetimeSyntax) {}))
+    if (Optional<SpannedError> e = parse_lifetime_sum(c, [](LifetimeSyntax) {}))
       return std::move(*e);
     return 0;
   });

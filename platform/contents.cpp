@@ -8,45 +8,45 @@ namespace korvo {
 
 namespace {
 
-std::optional<LiteralInfo> string_info(const SyntaxToken& token) {
-  if (!token.tree.is_literal()) return std::nullopt;
-  std::optional<LiteralInfo> info = analyze_literal(token.text());
+Optional<LiteralInfo> string_info(const SyntaxToken& token) {
+  if (!token.tree.is_literal()) return nullopt;
+  Optional<LiteralInfo> info = analyze_literal(token.text());
   if (!info || (info->kind != LiteralKind::Str && info->kind != LiteralKind::RawStr))
-    return std::nullopt;
+    return nullopt;
   return info;
 }
 
 }  // namespace
 
-std::optional<StringLiteralSyntax> as_string_literal(const SyntaxToken& token) {
-  if (!string_info(token)) return std::nullopt;
+Optional<StringLiteralSyntax> as_string_literal(const SyntaxToken& token) {
+  if (!string_info(token)) return nullopt;
   return StringLiteralSyntax{token};
 }
 
 std::string string_value(const StringLiteralSyntax& lit) {
-  std::optional<LiteralInfo> info = string_info(lit.token);
+  Optional<LiteralInfo> info = string_info(lit.token);
   return info ? std::move(info->value) : std::string();
 }
 
 std::string suffix_text(const StringLiteralSyntax& lit) {
-  std::optional<LiteralInfo> info = string_info(lit.token);
+  Optional<LiteralInfo> info = string_info(lit.token);
   return info ? std::move(info->suffix) : std::string();
 }
 
 namespace contents_detail {
 
 Result<TokenStream> lex_text(const StringLiteralSyntax& lit) {
-  std::optional<LiteralInfo> info = string_info(lit.token);
+  Optional<LiteralInfo> info = string_info(lit.token);
   if (!info) return SpannedError(lit.span(), "expected a string literal");
   return lex(info->value, lit.span());
 }
 
-std::optional<SpannedError> finish(const StringLiteralSyntax& lit, const ParseCursor& c) {
-  if (std::optional<SpannedError> err = c.expect_end()) return err;
+Optional<SpannedError> finish(const StringLiteralSyntax& lit, const ParseCursor& c) {
+  if (Optional<SpannedError> err = c.expect_end()) return err;
   std::string suffix = suffix_text(lit);
   if (!suffix.empty())
     return SpannedError(lit.span(), "unexpected suffix `" + suffix + "` on string literal");
-  return std::nullopt;
+  return nullopt;
 }
 
 }  // namespace contents_detail
@@ -78,8 +78,7 @@ Result<std::vector<PredicateSyntax>> parse_where_predicates(ParseCursor& c) {
   return out;
 }
 
-std::optional<SpannedError> parse_lifetime_sum(ParseCursor& c,
-                                               FunctionRef<void(LifetimeSyntax)> each) {
+Optional<SpannedError> parse_lifetime_sum(ParseCursor& c, FunctionRef<void(LifetimeSyntax)> each) {
   while (!c.at_end()) {
     Result<LifetimeSyntax> lifetime = parse_next<LifetimeSyntax>(c);
     if (!lifetime) return std::move(lifetime).error();
@@ -88,7 +87,7 @@ std::optional<SpannedError> parse_lifetime_sum(ParseCursor& c,
     Result<PlusToken> plus = parse_next<PlusToken>(c);
     if (!plus) return std::move(plus).error();
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 }  // namespace korvo

@@ -8,7 +8,6 @@
 // text the lexer rejects fails with the lexer's message.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -16,13 +15,14 @@
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 
 namespace korvo {
 
 // The token as a string literal (ordinary or raw, any suffix), or nothing.
-std::optional<StringLiteralSyntax> as_string_literal(const SyntaxToken& token);
+Optional<StringLiteralSyntax> as_string_literal(const SyntaxToken& token);
 // The value with escapes resolved; empty for a token that is no string.
 std::string string_value(const StringLiteralSyntax& lit);
 // `y` in `"x"y`; empty without a suffix.
@@ -37,7 +37,7 @@ inline constexpr bool is_result<Result<T>> = true;
 // The literal's text lexed at its span.
 Result<TokenStream> lex_text(const StringLiteralSyntax& lit);
 // What fails after a successful parse: tokens left over, then a suffix.
-std::optional<SpannedError> finish(const StringLiteralSyntax& lit, const ParseCursor& c);
+Optional<SpannedError> finish(const StringLiteralSyntax& lit, const ParseCursor& c);
 }  // namespace contents_detail
 
 // Runs `parse` (ParseCursor& -> Result<T>) over the literal's text and gives
@@ -52,7 +52,7 @@ auto parse_contents_with(const StringLiteralSyntax& lit, F&& parse)
   ParseCursor c(*tokens, lit.span());
   R result = parse(c);
   if (!result) return result;
-  if (std::optional<SpannedError> err = contents_detail::finish(lit, c)) return R(std::move(*err));
+  if (Optional<SpannedError> err = contents_detail::finish(lit, c)) return R(std::move(*err));
   return result;
 }
 
@@ -74,7 +74,6 @@ Result<std::vector<PredicateSyntax>> parse_where_predicates(ParseCursor& c);
 // `'a + 'b`, a `+` after the last lifetime allowed, no text at all accepted.
 // Each lifetime goes to `each` as soon as it is read, so one read before a
 // failure has been seen.
-std::optional<SpannedError> parse_lifetime_sum(ParseCursor& c,
-                                               FunctionRef<void(LifetimeSyntax)> each);
+Optional<SpannedError> parse_lifetime_sum(ParseCursor& c, FunctionRef<void(LifetimeSyntax)> each);
 
 }  // namespace korvo

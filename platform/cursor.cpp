@@ -275,18 +275,18 @@ SyntaxToken ParseCursor::advance_tree() {
   return tok;
 }
 
-std::optional<SyntaxToken> ParseCursor::eat_keyword(std::string_view kw) {
-  if (!peek_keyword(kw)) return std::nullopt;
+Optional<SyntaxToken> ParseCursor::eat_keyword(std::string_view kw) {
+  if (!peek_keyword(kw)) return nullopt;
   return advance();
 }
 
-std::optional<SyntaxToken> ParseCursor::eat_punct(char ch) {
-  if (!peek_punct(ch)) return std::nullopt;
+Optional<SyntaxToken> ParseCursor::eat_punct(char ch) {
+  if (!peek_punct(ch)) return nullopt;
   return advance();
 }
 
-std::optional<OpToken> ParseCursor::eat_op(std::string_view op) {
-  if (!peek_op(op)) return std::nullopt;
+Optional<OpToken> ParseCursor::eat_op(std::string_view op) {
+  if (!peek_op(op)) return nullopt;
   OpToken out;
   out.chars.reserve(op.size());
   for (size_t i = 0; i < op.size(); ++i) out.chars.push_back(advance());
@@ -313,8 +313,8 @@ Result<OpToken> ParseCursor::expect_op(std::string_view op) {
   return *eat_op(op);
 }
 
-std::optional<ParseCursor::Entered> ParseCursor::enter_group(Delimiter d) {
-  if (!peek_group(d)) return std::nullopt;
+Optional<ParseCursor::Entered> ParseCursor::enter_group(Delimiter d) {
+  if (!peek_group(d)) return nullopt;
   SyntaxToken tok = d == Delimiter::None ? advance_tree() : advance();
   const TokenTree& g = tok.tree;
   Entered e{SyntaxGroup(d), ParseCursor(g.stream(), g.span_close())};
@@ -379,8 +379,8 @@ SpannedError ParseCursor::error_unexpected() const {
   return SpannedError(error_span(*t), "unexpected token `" + describe(*this, *t) + "`");
 }
 
-std::optional<SpannedError> ParseCursor::expect_end() const {
-  if (at_end()) return std::nullopt;
+Optional<SpannedError> ParseCursor::expect_end() const {
+  if (at_end()) return nullopt;
   return error_unexpected();
 }
 

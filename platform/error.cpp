@@ -3,6 +3,7 @@
 #include "platform/internal_error.h"
 #include "platform/literal.h"
 #include "platform/one_of.h"
+#include "platform/optional.h"
 
 namespace korvo {
 
@@ -23,6 +24,10 @@ void result_misused() {
 
 void one_of_misused() {
   internal_error("a value was read as a form it does not hold");
+}
+
+void optional_misused() {
+  internal_error("an empty optional was read as a value");
 }
 
 void SpannedError::absorb(SpannedError other) {

@@ -6,7 +6,7 @@ namespace {
 
 // The view's own brackets: at the spans of the written ones, and alone, so
 // that nothing printed after them glues onto them.
-SyntaxToken bracket(const std::optional<SyntaxToken>& written, char ch) {
+SyntaxToken bracket(const Optional<SyntaxToken>& written, char ch) {
   return SyntaxToken::punct(ch, Spacing::Alone, written ? written->span() : Span{});
 }
 

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "platform/literal.h"
 #include "platform/literal_scan.h"
+#include "platform/optional.h"
 #include "platform/unicode.h"
 
 namespace korvo {
@@ -463,7 +463,7 @@ class Lexer {
   Span fixed_;
   std::vector<Frame> frames_;
   std::vector<TokenTree> trees_;
-  std::optional<SpannedError> err_;
+  Optional<SpannedError> err_;
 };
 
 }  // namespace

@@ -568,10 +568,10 @@ bool decode_body(std::string_view src, const Scanned& lit, std::string* value, S
 
 namespace korvo {
 
-std::optional<LiteralInfo> analyze_literal(std::string_view text) {
+Optional<LiteralInfo> analyze_literal(std::string_view text) {
   using literal_scan::ScanError;
   using literal_scan::Scanned;
-  if (text.empty()) return std::nullopt;
+  if (text.empty()) return nullopt;
   Scanned lit;
   ScanError err;
   bool ok = false;
@@ -597,18 +597,18 @@ std::optional<LiteralInfo> analyze_literal(std::string_view text) {
                                   lit, err);
     }
   }
-  if (!ok || lit.end != text.size()) return std::nullopt;
+  if (!ok || lit.end != text.size()) return nullopt;
   LiteralInfo info{lit.kind, {}, std::string(text.substr(lit.suffix_begin))};
   if (lit.kind == LiteralKind::Integer || lit.kind == LiteralKind::Float) {
     info.value = std::string(text.substr(0, lit.body_end));
   } else if (!literal_scan::decode_body(text, lit, &info.value, err)) {
-    return std::nullopt;
+    return nullopt;
   }
   return info;
 }
 
 bool is_string_literal(std::string_view text) {
-  std::optional<LiteralInfo> info = analyze_literal(text);
+  Optional<LiteralInfo> info = analyze_literal(text);
   return info && (info->kind == LiteralKind::Str || info->kind == LiteralKind::RawStr);
 }
 

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/optional.h"
 
 namespace korvo {
 
@@ -41,7 +42,7 @@ struct LiteralInfo {
 // What `text` holds when it is exactly one valid Rust literal token, as the
 // compiler would lex it; nullopt otherwise (also for `true`, `-1`, blanks
 // around the literal or invalid escapes).
-std::optional<LiteralInfo> analyze_literal(std::string_view text);
+Optional<LiteralInfo> analyze_literal(std::string_view text);
 // An ordinary or raw string, with or without a suffix.
 bool is_string_literal(std::string_view text);
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/literal.h"
+#include "platform/optional.h"
 
 namespace korvo::literal_scan {
 

@@ -35,7 +35,7 @@ std::string join_alternatives(const std::vector<std::string>& items) {
 }
 
 // The items of one list, from `c` (standing inside it) to its end.
-std::optional<SpannedError> walk_items(ParseCursor& c, MetaHandler handler) {
+Optional<SpannedError> walk_items(ParseCursor& c, MetaHandler handler) {
   for (;;) {
     if (!c.peek_ident() && !c.peek_op("::")) return c.error_expected("attribute key");
     Result<PathSyntax> path = parse_path(c, PathStyle::Mod);
@@ -43,10 +43,10 @@ std::optional<SpannedError> walk_items(ParseCursor& c, MetaHandler handler) {
     if (c.peek_punct('<'))
       return SpannedError(c.peek_span(), "an attribute key cannot have generic arguments");
     MetaItemCursor item(std::move(*path), c);
-    if (std::optional<SpannedError> err = handler(item)) return err;
-    if (c.at_end()) return std::nullopt;
+    if (Optional<SpannedError> err = handler(item)) return err;
+    if (c.at_end()) return nullopt;
     if (!c.eat_punct(',')) return c.error_expected("`,`");
-    if (c.at_end()) return std::nullopt;
+    if (c.at_end()) return nullopt;
   }
 }
 
@@ -105,7 +105,7 @@ SpannedError MetaItemCursor::error_at_path(std::string message) const {
   return SpannedError(start, end, std::move(message));
 }
 
-std::optional<SpannedError> parse_nested_items(const AttributeSyntax& attr, MetaHandler handler) {
+Optional<SpannedError> parse_nested_items(const AttributeSyntax& attr, MetaHandler handler) {
   Result<const AttributeSyntax::List*> list = require_list(attr);
   if (!list) return std::move(list).error();
   // Entering the group from outside gives the inner cursor its closing
@@ -117,12 +117,12 @@ std::optional<SpannedError> parse_nested_items(const AttributeSyntax& attr, Meta
   return walk_items(entered.inner, handler);
 }
 
-std::optional<SpannedError> parse_nested_items(MetaItemCursor& meta, MetaHandler handler) {
+Optional<SpannedError> parse_nested_items(MetaItemCursor& meta, MetaHandler handler) {
   // Handlers that walk nested lists recurse through here; the inner cursor
   // inherits the raised depth.
   ParseCursor::NestingGuard guard(meta.input());
   if (!guard.ok()) return guard.error();
-  std::optional<ParseCursor::Entered> entered = meta.input().enter_group(Delimiter::Parenthesis);
+  Optional<ParseCursor::Entered> entered = meta.input().enter_group(Delimiter::Parenthesis);
   if (!entered) return meta.input().error_expected("`(`");
   return walk_items(entered->inner, handler);
 }

@@ -12,13 +12,13 @@
 // handler throws passes through unchanged.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 
@@ -74,16 +74,16 @@ struct MetaItemCursor {
 };
 
 // Called once per item, in order. Returning an error ends the walk with it.
-using MetaHandler = FunctionRef<std::optional<SpannedError>(MetaItemCursor&)>;
+using MetaHandler = FunctionRef<Optional<SpannedError>(MetaItemCursor&)>;
 
 // Walks the items of `#[path(...)]`. At least one item is required; items are
 // separated by commas, a comma after the last is allowed, and after each item
 // (once its handler returned) only a comma or the end of the list may follow.
 // The first error, of the walk or of a handler, is returned.
-std::optional<SpannedError> parse_nested_items(const AttributeSyntax& attr, MetaHandler handler);
+Optional<SpannedError> parse_nested_items(const AttributeSyntax& attr, MetaHandler handler);
 // The same over the parenthesised list that follows the key of `meta`
 // (`rename(serialize = "a")`), consuming it; the list must come next.
-std::optional<SpannedError> parse_nested_items(MetaItemCursor& meta, MetaHandler handler);
+Optional<SpannedError> parse_nested_items(MetaItemCursor& meta, MetaHandler handler);
 
 // The argument tokens of `#[path(...)]` as a sequence of trees, invisible
 // groups at the top level looked through (so `#[repr($m)]` reads as written

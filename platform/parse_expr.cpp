@@ -36,13 +36,13 @@ struct BinOp {
   std::string_view text;
 };
 
-std::optional<BinOp> binary_op(const ParseCursor& c) {
+Optional<BinOp> binary_op(const ParseCursor& c) {
   if (c.peek_keyword("as")) return BinOp{kCast, false, OpKind::Cast, "as"};
   std::string_view op = c.peek_op_text();
   auto is = [&](std::initializer_list<std::string_view> set) {
     return std::find(set.begin(), set.end(), op) != set.end();
   };
-  if (op.empty()) return std::nullopt;
+  if (op.empty()) return nullopt;
   if (is({"*", "/", "%"})) return BinOp{kProduct, false, OpKind::Binary, op};
   if (is({"+", "-"})) return BinOp{kSum, false, OpKind::Binary, op};
   if (is({"<<", ">>"})) return BinOp{kShift, false, OpKind::Binary, op};
@@ -56,7 +56,7 @@ std::optional<BinOp> binary_op(const ParseCursor& c) {
   if (op == "=") return BinOp{kAssign, true, OpKind::Assign, op};
   if (is({"+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>="}))
     return BinOp{kAssign, true, OpKind::Binary, op};
-  return std::nullopt;
+  return nullopt;
 }
 
 // Keywords that begin an expression.
@@ -87,14 +87,14 @@ bool can_begin_expression(const ParseCursor& c, bool no_struct) {
 }
 
 // A tuple index: decimal digits only, within u32.
-std::optional<uint32_t> tuple_index(const std::string& text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
+Optional<uint32_t> tuple_index(const std::string& text) {
+  if (text.empty() || text.size() > 10) return nullopt;
   uint64_t v = 0;
   for (char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
+    if (ch < '0' || ch > '9') return nullopt;
     v = v * 10 + static_cast<uint64_t>(ch - '0');
   }
-  if (v > UINT32_MAX || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  if (v > UINT32_MAX || (text.size() > 1 && text[0] == '0')) return nullopt;
   return static_cast<uint32_t>(v);
 }
 
@@ -192,7 +192,7 @@ class ExprParser {
     }
     int run = -1;  // the level of the run of operators `lhs` is, if any
     for (;;) {
-      std::optional<BinOp> op = binary_op(c_);
+      Optional<BinOp> op = binary_op(c_);
       if (!op || op->prec < min_prec) break;
       switch (op->kind) {
         case OpKind::Cast: {
@@ -358,13 +358,13 @@ class ExprParser {
   }
 
   // `.field`, `.0`, `.method(..)`, `.await` after `e`.
-  [[gnu::noinline]] std::optional<SpannedError> parse_dot(size_t start, Parsed& e) {
+  [[gnu::noinline]] Optional<SpannedError> parse_dot(size_t start, Parsed& e) {
     SyntaxToken dot = c_.advance();
     const TokenTree* t = c_.peek();
     if (t && t->is_ident("await")) {
       c_.advance();
       e = verbatim_from(start);
-      return std::nullopt;
+      return nullopt;
     }
     if (t && t->is_ident()) {
       SyntaxToken name = c_.advance();
@@ -376,11 +376,11 @@ class ExprParser {
       if (c_.peek_group(Delimiter::Parenthesis)) {
         c_.advance();
         e = verbatim_from(start);
-        return std::nullopt;
+        return nullopt;
       }
       if (e.verbatim) {
         e = verbatim_from(start);
-        return std::nullopt;
+        return nullopt;
       }
       ExprField f;
       size_t depth = e.depth + 1;
@@ -391,10 +391,10 @@ class ExprParser {
     }
     if (t && t->is_literal()) {
       SyntaxToken lit = c_.advance();
-      std::optional<uint32_t> index = tuple_index(lit.text());
+      Optional<uint32_t> index = tuple_index(lit.text());
       if (!index || e.verbatim || !lit.marks.empty()) {
         e = verbatim_from(start);  // `t.0.1` lexes `0.1` as one literal
-        return std::nullopt;
+        return nullopt;
       }
       ExprField f;
       size_t depth = e.depth + 1;
@@ -408,7 +408,7 @@ class ExprParser {
 
   // Calls and indexing leave `e` as the whole expression; nested ones
   // recurse through here, so the nodes are built on the heap.
-  [[gnu::noinline]] std::optional<SpannedError> parse_call(size_t start, Parsed& e) {
+  [[gnu::noinline]] Optional<SpannedError> parse_call(size_t start, Parsed& e) {
     auto en = on_heap([&] { return *c_.enter_group(Delimiter::Parenthesis); });
     auto call = heap_new<ExprCall>();
     call->paren = std::move(en->group);
@@ -426,7 +426,7 @@ class ExprParser {
     return replace(e, structural(ExpressionSyntax{std::move(*call)}, start, depth + 1));
   }
 
-  [[gnu::noinline]] std::optional<SpannedError> parse_index(size_t start, Parsed& e) {
+  [[gnu::noinline]] Optional<SpannedError> parse_index(size_t start, Parsed& e) {
     auto en = on_heap([&] { return *c_.enter_group(Delimiter::Bracket); });
     KORVO_TRY_ON_HEAP(index, parse_nested(en->inner));
     if (auto err = en->inner.expect_end()) return std::move(*err);
@@ -438,27 +438,27 @@ class ExprParser {
     return replace(e, structural(ExpressionSyntax{std::move(*ix)}, start, depth));
   }
 
-  static std::optional<SpannedError> replace(Parsed& e, Result<Parsed> p) {
+  static Optional<SpannedError> replace(Parsed& e, Result<Parsed> p) {
     if (!p) return std::move(p).error();
     e = std::move(*p);
-    return std::nullopt;
+    return nullopt;
   }
 
   // Consumes tokens up to (not including) the first one for which `stop`
   // holds; patterns are skipped this way, since their end is a fixed token.
   template <class Stop>
-  std::optional<SpannedError> skip_until(Stop stop, std::string_view what) {
+  Optional<SpannedError> skip_until(Stop stop, std::string_view what) {
     while (!stop()) {
       if (c_.at_end()) return c_.error_expected(what);
       c_.advance();
     }
-    return std::nullopt;
+    return nullopt;
   }
 
-  std::optional<SpannedError> expect_block() {
+  Optional<SpannedError> expect_block() {
     if (!c_.peek_group(Delimiter::Brace)) return c_.error_expected("`{`");
     c_.advance();
-    return std::nullopt;
+    return nullopt;
   }
 
   // Only parentheses go straight on: nested ones recurse through here.

@@ -146,8 +146,8 @@ Result<PredicateSyntax> parse_predicate(ParseCursor& c) {
   return PredicateSyntax{std::move(out)};
 }
 
-Result<std::optional<WhereSyntax>> parse_where_clause(ParseCursor& c) {
-  if (!c.peek_keyword("where")) return std::optional<WhereSyntax>{};
+Result<Optional<WhereSyntax>> parse_where_clause(ParseCursor& c) {
+  if (!c.peek_keyword("where")) return Optional<WhereSyntax>{};
   WhereSyntax out;
   out.where_token = c.advance();
   while (can_begin_predicate(c)) {
@@ -156,7 +156,7 @@ Result<std::optional<WhereSyntax>> parse_where_clause(ParseCursor& c) {
     if (!c.peek_op(",")) break;
     out.predicates.separators.push_back(c.advance());
   }
-  return std::optional<WhereSyntax>(std::move(out));
+  return Optional<WhereSyntax>(std::move(out));
 }
 
 Result<GenericsSyntax> parse_generics(const TokenStream& tokens) {

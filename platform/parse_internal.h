@@ -1,9 +1,9 @@
 // Helpers the syntax parsers share; not part of the platform's interface.
 #pragma once
 
-#include <optional>
 #include <utility>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 
 // Evaluates a Result; on error returns the error from the enclosing function,
@@ -83,11 +83,11 @@ bool can_begin_bound(const ParseCursor& c);
 
 Result<BoundLifetimes> parse_bound_lifetimes(ParseCursor& c);
 // `-> T`, or nothing.
-Result<std::optional<ReturnType>> parse_return_type(ParseCursor& c);
+Result<Optional<ReturnType>> parse_return_type(ParseCursor& c);
 // At `<` (a preceding `::` already read into `colon2`).
-Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToken> colon2);
+Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, Optional<OpToken> colon2);
 // More `:: segment`s after the path's last segment.
-std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path);
+Optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path);
 // After a type path: a macro (`m!(..)`), a bare trait object (`A + B`, when
 // `allow_plus`), or the path type itself.
 Result<TypeSyntax> finish_path_type(ParseCursor& c, PathTypeSyntax path, bool allow_plus);

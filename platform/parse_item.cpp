@@ -1,9 +1,9 @@
 // The item layer of the parser: a derive input with its attributes,
 // visibility, generics and data.
 
-#include <optional>
 #include <utility>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 
 namespace korvo {
@@ -16,22 +16,22 @@ bool is_restriction_keyword(const TokenTree* t) {
 
 // Comma-separated elements up to the end of `c`, a trailing comma allowed.
 template <class T, class ParseOne>
-std::optional<SpannedError> parse_comma_list(ParseCursor& c, SeparatedList<T>& list,
-                                             ParseOne parse_one) {
+Optional<SpannedError> parse_comma_list(ParseCursor& c, SeparatedList<T>& list,
+                                        ParseOne parse_one) {
   while (!c.at_end()) {
     Result<T> element = parse_one(c);
     if (!element) return std::move(element).error();
     list.elements.push_back(std::move(*element));
     if (c.at_end()) break;
-    std::optional<SyntaxToken> comma = c.eat_punct(',');
+    Optional<SyntaxToken> comma = c.eat_punct(',');
     if (!comma) return c.error_expected("`,`");
     list.separators.push_back(std::move(*comma));
   }
-  return std::nullopt;
+  return nullopt;
 }
 
-Result<std::optional<WhereSyntax>> parse_optional_where(ParseCursor& c) {
-  if (!c.peek_keyword("where")) return std::optional<WhereSyntax>();
+Result<Optional<WhereSyntax>> parse_optional_where(ParseCursor& c) {
+  if (!c.peek_keyword("where")) return Optional<WhereSyntax>();
   return parse_where_clause(c);
 }
 
@@ -82,7 +82,7 @@ Result<std::vector<AttributeSyntax>> parse_outer_attributes(ParseCursor& c) {
 
 Result<VisibilitySyntax> parse_visibility(ParseCursor& c) {
   VisibilitySyntax vis;
-  std::optional<SyntaxToken> pub = c.eat_keyword("pub");
+  Optional<SyntaxToken> pub = c.eat_keyword("pub");
   if (!pub) return vis;
   vis.kind = VisibilityKind::Public;
   vis.tokens.push_back(std::move(*pub));
@@ -192,7 +192,7 @@ Result<ItemSyntax::Struct> parse_struct_data(ParseCursor& c, GenericsSyntax& gen
   ItemSyntax::Struct data;
   const bool where_first = c.peek_keyword("where");
   if (where_first) {
-    Result<std::optional<WhereSyntax>> where = parse_where_clause(c);
+    Result<Optional<WhereSyntax>> where = parse_where_clause(c);
     if (!where) return std::move(where).error();
     generics.where_clause = std::move(*where);
   }
@@ -201,7 +201,7 @@ Result<ItemSyntax::Struct> parse_struct_data(ParseCursor& c, GenericsSyntax& gen
     if (!fields) return std::move(fields).error();
     data.fields = std::move(*fields);
     if (data.fields.is_named()) return data;
-    Result<std::optional<WhereSyntax>> where = parse_optional_where(c);
+    Result<Optional<WhereSyntax>> where = parse_optional_where(c);
     if (!where) return std::move(where).error();
     generics.where_clause = std::move(*where);
   } else if (!c.peek_punct(';')) {
@@ -215,7 +215,7 @@ Result<ItemSyntax::Struct> parse_struct_data(ParseCursor& c, GenericsSyntax& gen
 
 Result<ItemSyntax::Enum> parse_enum_data(ParseCursor& c, GenericsSyntax& generics) {
   ItemSyntax::Enum data;
-  Result<std::optional<WhereSyntax>> where = parse_optional_where(c);
+  Result<Optional<WhereSyntax>> where = parse_optional_where(c);
   if (!where) return std::move(where).error();
   generics.where_clause = std::move(*where);
   Result<ParseCursor::Entered> body = c.expect_group(Delimiter::Brace);
@@ -229,7 +229,7 @@ Result<ItemSyntax::Enum> parse_enum_data(ParseCursor& c, GenericsSyntax& generic
 
 Result<ItemSyntax::Union> parse_union_data(ParseCursor& c, GenericsSyntax& generics) {
   ItemSyntax::Union data;
-  Result<std::optional<WhereSyntax>> where = parse_optional_where(c);
+  Result<Optional<WhereSyntax>> where = parse_optional_where(c);
   if (!where) return std::move(where).error();
   generics.where_clause = std::move(*where);
   if (!c.peek_group(Delimiter::Brace)) return c.error_expected("`{`");

@@ -66,14 +66,14 @@ Result<BoundLifetimes> parse_bound_lifetimes(ParseCursor& c) {
   return out;
 }
 
-Result<std::optional<ReturnType>> parse_return_type(ParseCursor& c) {
+Result<Optional<ReturnType>> parse_return_type(ParseCursor& c) {
   auto arrow = c.eat_op("->");
-  if (!arrow) return std::optional<ReturnType>{};
+  if (!arrow) return Optional<ReturnType>{};
   KORVO_TRY(ty, parse_type_boxed(c, false));
   ReturnType out;
   out.arrow = std::move(*arrow);
   out.ty = std::move(ty);
-  return std::optional<ReturnType>(std::move(out));
+  return Optional<ReturnType>(std::move(out));
 }
 
 namespace {
@@ -99,7 +99,7 @@ ConstArgument parse_const_tokens(ParseCursor& c) {
 }
 
 Result<GenericArgument> parse_assoc(ParseCursor& c, SyntaxToken ident,
-                                    std::optional<AngleBracketedArgs> generics) {
+                                    Optional<AngleBracketedArgs> generics) {
   if (c.peek_op(":")) {
     Constraint out;
     out.ident = std::move(ident);
@@ -153,7 +153,7 @@ bool at_assoc_operator(const ParseCursor& c) {
   first.arguments = std::move(generics);
   path.segments.elements.push_back(std::move(first));
   if (auto err = continue_path(c, PathStyle::Type, path)) return std::move(*err);
-  KORVO_TRY(ty, finish_path_type(c, PathTypeSyntax{std::nullopt, std::move(path)}, true));
+  KORVO_TRY(ty, finish_path_type(c, PathTypeSyntax{nullopt, std::move(path)}, true));
   return GenericArgument{Box<TypeSyntax>(std::move(ty))};
 }
 
@@ -161,7 +161,7 @@ bool at_assoc_operator(const ParseCursor& c) {
 // once: re-reading would cost time exponential in the nesting).
 [[gnu::noinline]] Result<GenericArgument> parse_generic_path(ParseCursor& c) {
   auto ident = heap_new<SyntaxToken>(c.advance());
-  KORVO_TRY_ON_HEAP(generics, parse_angle_args(c, std::nullopt));
+  KORVO_TRY_ON_HEAP(generics, parse_angle_args(c, nullopt));
   return finish_generic_path(c, *ident, generics);
 }
 
@@ -188,7 +188,7 @@ Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
     std::string_view next = c.peek_op_text(1);
     if (next == "=" || next == ":") {
       SyntaxToken ident = c.advance();
-      return parse_assoc(c, std::move(ident), std::nullopt);
+      return parse_assoc(c, std::move(ident), nullopt);
     }
     const TokenTree* n = c.peek(1);
     if (n && n->is_punct('<') && is_segment_ident(*t)) return parse_generic_path(c);
@@ -198,7 +198,7 @@ Result<GenericArgument> parse_generic_argument(ParseCursor& c) {
 
 }  // namespace
 
-Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, std::optional<OpToken> colon2) {
+Result<AngleBracketedArgs> parse_angle_args(ParseCursor& c, Optional<OpToken> colon2) {
   ParseCursor::NestingGuard guard(c);
   if (!guard.ok()) return guard.error();
   auto out = heap_new<AngleBracketedArgs>();
@@ -262,13 +262,13 @@ Result<PathSegment> parse_segment(ParseCursor& c, PathStyle style) {
 }  // namespace
 
 // More `:: segment`s after the path's last segment.
-std::optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path) {
+Optional<SpannedError> continue_path(ParseCursor& c, PathStyle style, PathSyntax& path) {
   while (c.peek_op("::")) {
     path.segments.separators.push_back(*c.eat_op("::"));
     KORVO_TRY_ON_HEAP(seg, parse_segment(c, style));
     path.segments.elements.push_back(std::move(seg));
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 namespace {

@@ -112,8 +112,8 @@ namespace {
 }
 
 // `name:` before a bare-fn argument.
-std::optional<ArgName> parse_arg_name(ParseCursor& c) {
-  if (!c.peek_ident() || c.peek_op_text(1) != ":") return std::nullopt;
+Optional<ArgName> parse_arg_name(ParseCursor& c) {
+  if (!c.peek_ident() || c.peek_op_text(1) != ":") return nullopt;
   ArgName out;
   out.ident = c.advance();
   out.colon = c.advance();
@@ -121,7 +121,7 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
 }
 
 // `for<..> unsafe extern "abi" fn`.
-[[gnu::noinline]] std::optional<SpannedError> parse_bare_fn_head(ParseCursor& c, TypeBareFn& out) {
+[[gnu::noinline]] Optional<SpannedError> parse_bare_fn_head(ParseCursor& c, TypeBareFn& out) {
   if (c.peek_keyword("for")) {
     KORVO_TRY(lifetimes, parse_bound_lifetimes(c));
     out.lifetimes = std::move(lifetimes);
@@ -135,7 +135,7 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
   }
   KORVO_TRY(fn, c.expect_keyword("fn"));
   out.fn_token = std::move(fn);
-  return std::nullopt;
+  return nullopt;
 }
 
 // One parameter's attributes and name, or the variadic `...` (then true).
@@ -157,8 +157,7 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
   return true;
 }
 
-[[gnu::noinline]] std::optional<SpannedError> parse_bare_fn_inputs(ParseCursor& c,
-                                                                   TypeBareFn& out) {
+[[gnu::noinline]] Optional<SpannedError> parse_bare_fn_inputs(ParseCursor& c, TypeBareFn& out) {
   KORVO_TRY_ON_HEAP(e, c.expect_group(Delimiter::Parenthesis));
   out.paren = std::move(e.group);
   ParseCursor& in = e.inner;
@@ -181,7 +180,7 @@ std::optional<ArgName> parse_arg_name(ParseCursor& c) {
     out.inputs.separators.push_back(in.advance());
   }
   out.paren.inner = in.take_trailing_marks();
-  return std::nullopt;
+  return nullopt;
 }
 
 [[gnu::noinline]] Result<TypeSyntax> parse_bare_fn(ParseCursor& c) {
@@ -262,7 +261,7 @@ namespace {
   c.rewind(cp);
   if (is_fn) return parse_bare_fn(c);
   KORVO_TRY(bounds, parse_object_bounds(c, allow_plus));
-  return as_type(TypeTraitObject{std::nullopt, std::move(bounds)});
+  return as_type(TypeTraitObject{nullopt, std::move(bounds)});
 }
 
 // `impl Bounds` or `dyn Bounds`, the keyword into `keyword`.

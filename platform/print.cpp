@@ -73,7 +73,7 @@ void Printer::finish() {
 
 namespace {
 
-const SyntaxToken& or_default(const std::optional<SyntaxToken>& t, const SyntaxToken& fallback) {
+const SyntaxToken& or_default(const Optional<SyntaxToken>& t, const SyntaxToken& fallback) {
   return t ? *t : fallback;
 }
 
@@ -545,7 +545,7 @@ void emit_tokens(TokenStream& out, const GenericsSyntax& x) {
   if (x.params.empty()) return;
   // Fresh brackets at the written ones' spans: the written `<` may be joint
   // to an attribute's `#` that is not printed here.
-  auto bracket = [](const std::optional<SyntaxToken>& t, char ch) {
+  auto bracket = [](const Optional<SyntaxToken>& t, char ch) {
     return SyntaxToken::punct(ch, Spacing::Alone, t ? t->span() : Span{});
   };
   Printer p(out);

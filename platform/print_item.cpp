@@ -54,7 +54,7 @@ void print(Printer& p, const ItemSyntax& x) {
   p.token(x.keyword);
   p.token(x.ident);
   print(p, x.generics);
-  const std::optional<WhereSyntax>& where = x.generics.where_clause;
+  const Optional<WhereSyntax>& where = x.generics.where_clause;
   if (const ItemSyntax::Struct* s = get_if<ItemSyntax::Struct>(&x.data)) {
     // A tuple struct's where clause follows its fields.
     if (s->fields.is_unnamed()) {

@@ -16,7 +16,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -25,6 +24,7 @@
 
 #include "platform/error.h"
 #include "platform/one_of.h"
+#include "platform/optional.h"
 #include "platform/tokens.h"
 
 namespace korvo {
@@ -149,9 +149,9 @@ template <class T>
 class OptionalBox : public HeapValue<T> {
  public:
   OptionalBox() = default;
-  OptionalBox(std::nullopt_t) {}
+  OptionalBox(NullOpt) {}
   OptionalBox(T value) { this->make(std::move(value)); }
-  OptionalBox(std::optional<T> value) {
+  OptionalBox(Optional<T> value) {
     if (value) this->make(std::move(*value));
   }
 
@@ -257,7 +257,7 @@ struct LifetimeSyntax {
 
 // `<...>` arguments of a segment; `colon2` is the `::` of a turbofish.
 struct AngleBracketedArgs {
-  std::optional<OpToken> colon2;
+  Optional<OpToken> colon2;
   SyntaxToken lt = SyntaxToken::punct('<');
   SeparatedList<GenericArgument> args;
   SyntaxToken gt = SyntaxToken::punct('>');
@@ -273,7 +273,7 @@ struct ReturnType {
 struct ParenthesizedArgs {
   SyntaxGroup paren{Delimiter::Parenthesis};
   SeparatedList<TypeSyntax> inputs;
-  std::optional<ReturnType> output;
+  Optional<ReturnType> output;
 };
 
 using PathArguments = OneOf<NoForm, AngleBracketedArgs, ParenthesizedArgs>;
@@ -291,7 +291,7 @@ struct PathSegment {
 };
 
 struct PathSyntax {
-  std::optional<OpToken> leading_colon;
+  Optional<OpToken> leading_colon;
   SeparatedList<PathSegment, OpToken> segments;
 
   // No leading `::`, one segment without arguments, written as this
@@ -315,7 +315,7 @@ struct QSelf {
   SyntaxToken lt = SyntaxToken::punct('<');
   Box<TypeSyntax> ty;
   size_t position = 0;
-  std::optional<SyntaxToken> as_token;
+  Optional<SyntaxToken> as_token;
   SyntaxToken gt = SyntaxToken::punct('>');
 };
 
@@ -344,7 +344,7 @@ struct BoundLifetimes {
 
 // `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`, `(?Sized)`.
 struct TraitBound {
-  std::optional<SyntaxGroup> paren;
+  Optional<SyntaxGroup> paren;
   OptionalBox<BoundLifetimes> lifetimes;
   // `?`, `~` `const`, `const`, `async`, `!`, as written.
   std::vector<SyntaxToken> modifiers;
@@ -427,7 +427,7 @@ struct AttributeSyntax {
   };
 
   SyntaxToken pound = SyntaxToken::punct('#');
-  std::optional<SyntaxToken> bang;
+  Optional<SyntaxToken> bang;
   SyntaxGroup bracket{Delimiter::Bracket};
   PathSyntax path;
   // NoForm: the bare path.
@@ -456,7 +456,7 @@ struct TypeArray {
 // `extern "C"`, `extern`.
 struct Abi {
   SyntaxToken extern_token = SyntaxToken::ident("extern");
-  std::optional<SyntaxToken> name;  // the string literal
+  Optional<SyntaxToken> name;  // the string literal
 };
 
 // An optional `name:` (an identifier or `_`) before a bare-fn argument.
@@ -467,7 +467,7 @@ struct ArgName {
 
 struct BareFnArg {
   std::vector<AttributeSyntax> attrs;
-  std::optional<ArgName> name;
+  Optional<ArgName> name;
   Box<TypeSyntax> ty;
 };
 
@@ -475,22 +475,22 @@ struct BareFnArg {
 // comma after it.
 struct BareVariadic {
   std::vector<AttributeSyntax> attrs;
-  std::optional<ArgName> name;
+  Optional<ArgName> name;
   OpToken dots = OpToken::make("...");
-  std::optional<SyntaxToken> comma;
+  Optional<SyntaxToken> comma;
 };
 
 // `for<'a> unsafe extern "C" fn(a: A, ...) -> R`. A comma before `...` is
 // the trailing separator of `inputs`.
 struct TypeBareFn {
-  std::optional<BoundLifetimes> lifetimes;
-  std::optional<SyntaxToken> unsafe_token;
-  std::optional<Abi> abi;
+  Optional<BoundLifetimes> lifetimes;
+  Optional<SyntaxToken> unsafe_token;
+  Optional<Abi> abi;
   SyntaxToken fn_token = SyntaxToken::ident("fn");
   SyntaxGroup paren{Delimiter::Parenthesis};
   SeparatedList<BareFnArg> inputs;
-  std::optional<BareVariadic> variadic;
-  std::optional<ReturnType> output;
+  Optional<BareVariadic> variadic;
+  Optional<ReturnType> output;
 };
 
 // A type inside an invisible group (a `$t:ty` fragment).
@@ -506,7 +506,7 @@ struct TypeImplTrait {
 
 // `dyn A + B`, or bare `A + B`.
 struct TypeTraitObject {
-  std::optional<SyntaxToken> dyn_token;
+  Optional<SyntaxToken> dyn_token;
   BoundList bounds;
 };
 
@@ -546,7 +546,7 @@ struct TypePtr {
 struct TypeReference {
   SyntaxToken and_token = SyntaxToken::punct('&');
   OptionalBox<LifetimeSyntax> lifetime;
-  std::optional<SyntaxToken> mut_token;
+  Optional<SyntaxToken> mut_token;
   Box<TypeSyntax> elem;
 };
 
@@ -699,7 +699,7 @@ struct ExpressionSyntax {
 // `'a: 'b + 'c`
 struct LifetimeParam {
   LifetimeSyntax lifetime;
-  std::optional<SyntaxToken> colon;
+  Optional<SyntaxToken> colon;
   SeparatedList<LifetimeSyntax> bounds;  // separated by `+`
 };
 
@@ -711,9 +711,9 @@ struct TypeDefault {
 // `T: Bound + 'a = Default`
 struct TypeParam {
   SyntaxToken ident;
-  std::optional<SyntaxToken> colon;
+  Optional<SyntaxToken> colon;
   BoundList bounds;
-  std::optional<TypeDefault> default_value;
+  Optional<TypeDefault> default_value;
 };
 
 // `= 3`, `= { N }`, `= -1`, `= M`: kept as tokens.
@@ -728,7 +728,7 @@ struct ConstParam {
   SyntaxToken ident;
   SyntaxToken colon = SyntaxToken::punct(':');
   TypeSyntax ty;
-  std::optional<ConstDefault> default_value;
+  Optional<ConstDefault> default_value;
 };
 
 struct ParamSyntax {
@@ -767,10 +767,10 @@ struct WhereSyntax {
 // `<params>` and the where clause. `lt`/`gt` are set when angle brackets were
 // written (`S<>` included); with params and no brackets, call-site ones print.
 struct GenericsSyntax {
-  std::optional<SyntaxToken> lt;
+  Optional<SyntaxToken> lt;
   SeparatedList<ParamSyntax> params;
-  std::optional<SyntaxToken> gt;
-  std::optional<WhereSyntax> where_clause;
+  Optional<SyntaxToken> gt;
+  Optional<WhereSyntax> where_clause;
 };
 
 // ---------------------------------------------------------------------------
@@ -795,8 +795,8 @@ struct VisibilitySyntax {
 struct FieldSyntax {
   std::vector<AttributeSyntax> attrs;
   VisibilitySyntax vis;
-  std::optional<SyntaxToken> ident;
-  std::optional<SyntaxToken> colon;
+  Optional<SyntaxToken> ident;
+  Optional<SyntaxToken> colon;
   TypeSyntax ty;
 };
 
@@ -821,13 +821,13 @@ struct VariantSyntax {
   std::vector<AttributeSyntax> attrs;
   SyntaxToken ident;
   FieldListSyntax fields;
-  std::optional<Discriminant> discriminant;
+  Optional<Discriminant> discriminant;
 };
 
 struct ItemSyntax {
   struct Struct {
     FieldListSyntax fields;
-    std::optional<SyntaxToken> semi;
+    Optional<SyntaxToken> semi;
   };
   struct Enum {
     SyntaxGroup brace{Delimiter::Brace};
@@ -900,9 +900,9 @@ class ParseCursor {
   SyntaxToken advance();
   // The tree at the cursor as one token, a None group included.
   SyntaxToken advance_tree();
-  std::optional<SyntaxToken> eat_keyword(std::string_view kw);
-  std::optional<SyntaxToken> eat_punct(char ch);  // splits a glued operator
-  std::optional<OpToken> eat_op(std::string_view op);
+  Optional<SyntaxToken> eat_keyword(std::string_view kw);
+  Optional<SyntaxToken> eat_punct(char ch);  // splits a glued operator
+  Optional<OpToken> eat_op(std::string_view op);
   Result<SyntaxToken> expect_ident(std::string_view what = "identifier");
   Result<SyntaxToken> expect_keyword(std::string_view kw);
   Result<SyntaxToken> expect_punct(char ch);
@@ -912,7 +912,7 @@ class ParseCursor {
   // Consumes a group with this delimiter (looking through None groups; for
   // None, the group standing at the cursor) and gives a cursor over its
   // contents whose end span is the closing delimiter.
-  std::optional<Entered> enter_group(Delimiter d);
+  Optional<Entered> enter_group(Delimiter d);
   Result<Entered> expect_group(Delimiter d);
 
   // Empty None groups left when the cursor consumed nothing (see
@@ -931,7 +931,7 @@ class ParseCursor {
   // "unexpected token `x`" at the next token.
   SpannedError error_unexpected() const;
   // Null when at the end, else error_unexpected().
-  std::optional<SpannedError> expect_end() const;
+  Optional<SpannedError> expect_end() const;
 
   // --- nesting bound: every recursive parser holds a guard per level
   size_t depth() const { return depth_; }
@@ -1009,7 +1009,7 @@ Result<AngleBracketedArgs> parse_angle_bracketed_args(ParseCursor& c);
 // clause is read apart, since it may follow a tuple struct's fields.
 Result<GenericsSyntax> parse_generics(ParseCursor& c);
 // Nothing when no `where` follows.
-Result<std::optional<WhereSyntax>> parse_where_clause(ParseCursor& c);
+Result<Optional<WhereSyntax>> parse_where_clause(ParseCursor& c);
 Result<PredicateSyntax> parse_predicate(ParseCursor& c);
 
 Result<TypeSyntax> parse_type(const TokenStream& tokens);

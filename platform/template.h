@@ -36,13 +36,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/tokens.h"
 
 namespace korvo {
@@ -62,11 +62,11 @@ inline void emit_tokens(TokenStream& out, TokenTree&& value) {
   out.push(std::move(value));
 }
 template <class T>
-void emit_tokens(TokenStream& out, const std::optional<T>& value) {
+void emit_tokens(TokenStream& out, const Optional<T>& value) {
   if (value) emit_tokens(out, *value);
 }
 template <class T>
-void emit_tokens(TokenStream& out, std::optional<T>&& value) {
+void emit_tokens(TokenStream& out, Optional<T>&& value) {
   if (value) emit_tokens(out, std::move(*value));
 }
 

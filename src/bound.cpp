@@ -103,7 +103,7 @@ GenericsSyntax with_lifetime_bound(const GenericsSyntax& generics, std::string_v
     }
   }
   ParamSyntax first;
-  first.kind = LifetimeParam{bound, std::nullopt, {}};
+  first.kind = LifetimeParam{bound, nullopt, {}};
   auto& params = out.params;
   if (!params.elements.empty()) {
     params.separators.insert(params.separators.begin(), SyntaxToken::punct(','));
@@ -280,7 +280,7 @@ void FindTyParams::visit_path_arguments(const PathArguments& arguments) {
   }
 }
 
-void FindTyParams::visit_return_type(const std::optional<ReturnType>& output) {
+void FindTyParams::visit_return_type(const Optional<ReturnType>& output) {
   if (output) visit_type(*output->ty);
 }
 

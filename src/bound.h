@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/function_ref.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 
 namespace korvo::internals {
@@ -93,7 +93,7 @@ class FindTyParams {
   void visit_type(const TypeSyntax& ty);
   void visit_path_segment(const PathSegment& segment);
   void visit_path_arguments(const PathArguments& arguments);
-  void visit_return_type(const std::optional<ReturnType>& output);
+  void visit_return_type(const Optional<ReturnType>& output);
   void visit_type_param_bound(const TypeParamBound& bound);
   // A parameter named only inside a macro invocation does not count.
   void visit_macro(const TypeMacro& mac);

@@ -1,12 +1,12 @@
 #include "src/de.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/one_of_members.h"
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/bound.h"
 #include "src/de/enum_.h"
@@ -41,7 +41,7 @@ TokenStream generate(const Container& cont) {
   const DeGenerics g = params.generics_with_de_lifetime();
   fragment::Stmts body{deserialize_body(cont, params)};
   const LifetimeSyntax de_lifetime = params.de_lifetime();
-  std::optional<TokenStream> allow_deprecated = deprecated::allow_deprecated(cont.syntax);
+  Optional<TokenStream> allow_deprecated = deprecated::allow_deprecated(cont.syntax);
 
   TokenStream impl_block;
   if (const PathSyntax* remote = cont.attrs.remote()) {
@@ -121,9 +121,9 @@ LifetimeSyntax BorrowedLifetimes::de_lifetime() const {
   return LifetimeSyntax::make(is_static_borrow() ? "static" : "de");
 }
 
-std::optional<ParamSyntax> BorrowedLifetimes::de_lifetime_param() const {
+Optional<ParamSyntax> BorrowedLifetimes::de_lifetime_param() const {
   const Set* lifetimes = set();
-  if (!lifetimes) return std::nullopt;
+  if (!lifetimes) return nullopt;
   LifetimeParam param;
   param.lifetime = LifetimeSyntax::make("de");
   if (!lifetimes->empty()) param.colon = SyntaxToken::punct(':');
@@ -149,7 +149,7 @@ void prepend_param(GenericsSyntax& generics, ParamSyntax param) {
 void emit_tokens(TokenStream& out, const DeImplGenerics& g) {
   if (!g.params) internal_error("internal error: impl generics without parameters");
   GenericsSyntax generics = g.params->bounded_generics;
-  if (std::optional<ParamSyntax> de = g.params->borrowed_lifetimes.de_lifetime_param()) {
+  if (Optional<ParamSyntax> de = g.params->borrowed_lifetimes.de_lifetime_param()) {
     prepend_param(generics, std::move(*de));
   }
   emit_tokens(out, split_generics(generics).impl_params);

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "platform/error.h"
 #include "platform/generics.h"
 #include "platform/one_of.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/field_i.h"
@@ -71,7 +71,7 @@ class BorrowedLifetimes {
   LifetimeSyntax de_lifetime() const;
   // `'de: 'a + 'b` (bounded by the set, in order; plain `'de` for an empty
   // set), or nothing under StaticBorrow.
-  std::optional<ParamSyntax> de_lifetime_param() const;
+  Optional<ParamSyntax> de_lifetime_param() const;
 
  private:
   Forms value_;

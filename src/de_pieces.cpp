@@ -1,9 +1,9 @@
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/de.h"
 #include "src/private.h"
@@ -106,7 +106,7 @@ Fragment deserialize_seq(const TokenStream& target_path, const Parameters& param
         "result"_a = std::move(result));
   }
 
-  std::optional<TokenStream> default_stmt;
+  Optional<TokenStream> default_stmt;
   const attr::Default& container_default = container_attrs.default_();
   if (container_default.is_default()) {
     default_stmt = quote<"let __default: Self::Value = _korvo::#private::Default::default();">(

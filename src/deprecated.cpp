@@ -10,9 +10,9 @@ bool allow_lists_deprecated(const AttributeSyntax& attr) {
   bool found = false;
   // Only the item paths are read: an item with a value or a list of its own
   // ends the walk with a syntax error, which is no concern here.
-  (void)parse_nested_items(attr, [&](MetaItemCursor& meta) -> std::optional<SpannedError> {
+  (void)parse_nested_items(attr, [&](MetaItemCursor& meta) -> Optional<SpannedError> {
     if (meta.path().is_ident("deprecated")) found = true;
-    return std::nullopt;
+    return nullopt;
   });
   return found;
 }
@@ -37,8 +37,8 @@ bool should_allow_deprecated(const ItemSyntax& item) {
   return false;
 }
 
-std::optional<TokenStream> allow_deprecated(const ItemSyntax& item) {
-  if (!should_allow_deprecated(item)) return std::nullopt;
+Optional<TokenStream> allow_deprecated(const ItemSyntax& item) {
+  if (!should_allow_deprecated(item)) return nullopt;
   return quote<"#[allow(deprecated)]">();
 }
 

@@ -2,16 +2,16 @@
 // and its variants, which would warn if they are deprecated.
 #pragma once
 
-#include <optional>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 
 namespace korvo::deprecated {
 
 // `#[allow(deprecated)]`, or nothing.
-std::optional<TokenStream> allow_deprecated(const ItemSyntax& item);
+Optional<TokenStream> allow_deprecated(const ItemSyntax& item);
 
 // The item's own attributes, then (for an enum) those of each variant; field
 // attributes do not count.

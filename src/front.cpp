@@ -1,9 +1,9 @@
 #include "src/front.h"
 
-#include <optional>
 #include <utility>
 
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 #include "src/internals/receiver.h"
 #include "src/private.h"
 
@@ -16,14 +16,14 @@ Result<TokenStream> expand(ItemSyntax& item, internals::Derive derive, Precondit
                            Generate generate) {
   internals::receiver::replace_receiver(item);
   return internals::with_ctxt([&](Ctxt& cx) -> Result<TokenStream> {
-    std::optional<Container> cont = Container::from_ast(cx, item, derive, private_::ident());
+    Optional<Container> cont = Container::from_ast(cx, item, derive, private_::ident());
     if (!cont) {
-      std::optional<SpannedError> errors = std::move(cx).check();
+      Optional<SpannedError> errors = std::move(cx).check();
       if (!errors) internal_error("internal error: a union left no error");
       return std::move(*errors);
     }
     preconditions(cx, *cont);
-    if (std::optional<SpannedError> errors = std::move(cx).check()) return std::move(*errors);
+    if (Optional<SpannedError> errors = std::move(cx).check()) return std::move(*errors);
     return generate(*cont);
   });
 }

@@ -27,7 +27,7 @@ TokenStream generate(const Container& cont) {
   const Parameters params(cont);
   const SplitGenerics split = split_generics(params.bounded_generics);
   fragment::Stmts body{serialize_body(cont, params)};
-  std::optional<TokenStream> allow_deprecated = deprecated::allow_deprecated(cont.syntax);
+  Optional<TokenStream> allow_deprecated = deprecated::allow_deprecated(cont.syntax);
 
   TokenStream impl_block;
   if (const PathSyntax* remote = cont.attrs.remote()) {

@@ -13,13 +13,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/one_of.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/fragment.h"
@@ -97,7 +97,7 @@ TokenStream serialize_element(TupleTrait trait, Span span);
 // `span`.
 TokenStream serialize_field(StructTrait trait, Span span);
 // `_korvo::ser::<Trait>::skip_field` at `span`; nothing for maps.
-std::optional<TokenStream> skip_field(StructTrait trait, Span span);
+Optional<TokenStream> skip_field(StructTrait trait, Span span);
 
 Fragment serialize_unit_struct(const internals::attr::Container& container_attrs);
 // `field` is the struct's only field.
@@ -137,7 +137,7 @@ TokenStream get_member(const Parameters& params, const internals::Field& field,
                        const MemberSyntax& member);
 
 // `mut`, or nothing.
-std::optional<TokenStream> mut_if(bool is_mut);
+Optional<TokenStream> mut_if(bool is_mut);
 
 // The container's name as Serialize writes it.
 const internals::Name& container_name(const internals::attr::Container& container_attrs);

@@ -82,13 +82,13 @@ TokenStream serialize_field(StructTrait trait, Span span) {
                      span);
 }
 
-std::optional<TokenStream> skip_field(StructTrait trait, Span span) {
-  if (trait == StructTrait::SerializeMap) return std::nullopt;
+Optional<TokenStream> skip_field(StructTrait trait, Span span) {
+  if (trait == StructTrait::SerializeMap) return nullopt;
   return method_path(trait_of(trait), "skip_field", span);
 }
 
-std::optional<TokenStream> mut_if(bool is_mut) {
-  if (!is_mut) return std::nullopt;
+Optional<TokenStream> mut_if(bool is_mut) {
+  if (!is_mut) return nullopt;
   return single_tree(TokenTree::ident("mut"));
 }
 
@@ -225,7 +225,7 @@ std::vector<TokenStream> serialize_tuple_struct_visitor(const std::vector<Field>
     if (field.attrs.skip_serializing()) continue;
     TokenStream expr =
         is_enum ? single_tree(de::field_i(i)) : get_member(params, field, index_member(i));
-    std::optional<TokenStream> skip;
+    Optional<TokenStream> skip;
     if (const ExpressionPathSyntax* skip_if = field.attrs.skip_serializing_if()) {
       skip = quote<"#skip_path(#expr)">("skip_path"_a = *skip_if, "expr"_a = expr);
     }
@@ -254,7 +254,7 @@ std::vector<TokenStream> serialize_struct_visitor(const std::vector<Field>& fiel
     const Span span = covering_span(field.syntax);
     TokenStream expr = is_enum ? tokens_of(field.member) : get_member(params, field, field.member);
     const internals::Name& key = field.attrs.name().serialize_name();
-    std::optional<TokenStream> skip;
+    Optional<TokenStream> skip;
     if (const ExpressionPathSyntax* skip_if = field.attrs.skip_serializing_if()) {
       skip = quote<"#skip_path(#expr)">("skip_path"_a = *skip_if, "expr"_a = expr);
     }
@@ -274,7 +274,7 @@ std::vector<TokenStream> serialize_struct_visitor(const std::vector<Field>& fiel
     }
     if (!skip) {
       out.push_back(std::move(ser));
-    } else if (std::optional<TokenStream> skip_func = skip_field(struct_trait, span)) {
+    } else if (Optional<TokenStream> skip_func = skip_field(struct_trait, span)) {
       out.push_back(quote<"if !#skip { #ser } else { #skip_func(&mut __korvo_state, #key)?; }">(
           "skip"_a = std::move(*skip), "ser"_a = std::move(ser),
           "skip_func"_a = std::move(*skip_func), "key"_a = key));

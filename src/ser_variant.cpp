@@ -114,7 +114,7 @@ Fragment serialize_tuple_variant(const TupleVariantKind& context, const Paramete
       external ? TupleTrait::SerializeTupleVariant : TupleTrait::SerializeTuple;
   std::vector<TokenStream> stmts =
       serialize_tuple_struct_visitor(fields, params, true, tuple_trait);
-  std::optional<TokenStream> mut = mut_if(any_serialized(fields));
+  Optional<TokenStream> mut = mut_if(any_serialized(fields));
   TokenStream len = length(fields, Style::Tuple);
 
   if (external != nullptr) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/de.h"
 #include "src/de/enum_adjacently.h"
@@ -55,7 +55,7 @@ Fragment deserialize_homogeneous_enum(const Parameters& params, std::span<const 
       return enum_adjacently::deserialize(params, variants, container_attrs, tag.tag(),
                                           tag.content());
     case TagType::Kind::Untagged:
-      return enum_untagged::deserialize(params, variants, container_attrs, std::nullopt);
+      return enum_untagged::deserialize(params, variants, container_attrs, nullopt);
   }
   internal_error("internal error: entered unreachable code");
 }
@@ -63,7 +63,7 @@ Fragment deserialize_homogeneous_enum(const Parameters& params, std::span<const 
 std::pair<TokenStream, Fragment> prepare_enum_variant_enum(std::span<const Variant> variants) {
   std::vector<identifier::FieldWithAliases> fields;
   std::vector<Name> names;
-  std::optional<TokenStream> unmatched_arm;
+  Optional<TokenStream> unmatched_arm;
   for (size_t i = 0; i < variants.size(); ++i) {
     const Variant& v = variants[i];
     if (v.attrs.skip_deserializing()) continue;
@@ -80,13 +80,13 @@ std::pair<TokenStream, Fragment> prepare_enum_variant_enum(std::span<const Varia
       quote<"#[doc(hidden)] const VARIANTS: &'static [&'static str] = &[#(#name),*];">("name"_a =
                                                                                            names);
   Fragment variant_visitor =
-      identifier::deserialize_generated(fields, false, true, std::nullopt, unmatched_arm);
+      identifier::deserialize_generated(fields, false, true, nullopt, unmatched_arm);
   return {std::move(variants_const), std::move(variant_visitor)};
 }
 
-std::optional<TokenStream> skipped_field_value(const Variant& variant,
-                                               const internals::attr::Container& container_attrs) {
-  if (variant.fields.empty()) return std::nullopt;
+Optional<TokenStream> skipped_field_value(const Variant& variant,
+                                          const internals::attr::Container& container_attrs) {
+  if (variant.fields.empty()) return nullopt;
   return quote<"(#value)">(
       "value"_a = fragment::Expr{expr_is_missing(variant.fields.front(), container_attrs)});
 }

@@ -3,10 +3,10 @@
 // identifier that the three tagged bodies share.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <utility>
 
+#include "platform/optional.h"
 #include "platform/tokens.h"
 #include "src/fragment.h"
 #include "src/internals/ast.h"
@@ -34,7 +34,7 @@ std::pair<TokenStream, Fragment> prepare_enum_variant_enum(
 
 // `(value)` of the one field of a newtype variant whose field is skipped,
 // built from its missing-value expression; nothing for a unit variant.
-std::optional<TokenStream> skipped_field_value(const internals::Variant& variant,
-                                               const internals::attr::Container& container_attrs);
+Optional<TokenStream> skipped_field_value(const internals::Variant& variant,
+                                          const internals::attr::Container& container_attrs);
 
 }  // namespace korvo::de::enum_

@@ -1,10 +1,10 @@
 #include "src/de/enum_adjacently.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
@@ -28,7 +28,7 @@ TokenStream content_absent(const Parameters& params, std::span<const Variant> va
       quote<"_korvo::#private::Err(<__A::Error as _korvo::de::Error>::missing_field(#content))">(
           "private"_a = kPrivate, "content"_a = content);
   std::vector<TokenStream> arms;
-  std::optional<TokenStream> fallthrough;
+  Optional<TokenStream> fallthrough;
   for (size_t i = 0; i < variants.size(); ++i) {
     const Variant& variant = variants[i];
     if (variant.attrs.skip_deserializing()) continue;

@@ -1,11 +1,11 @@
 #include "src/de/enum_internally.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
@@ -25,7 +25,7 @@ using internals::Variant;
 // missing-value expression.
 Fragment deserialize_unit_variant(const Parameters& params, const Variant& variant,
                                   const internals::attr::Container& container_attrs) {
-  std::optional<TokenStream> default_value = enum_::skipped_field_value(variant, container_attrs);
+  Optional<TokenStream> default_value = enum_::skipped_field_value(variant, container_attrs);
   return Fragment::block(
       quote<"_korvo::Deserializer::deserialize_any(__deserializer, "
             "_korvo::#private::de::InternallyTaggedUnitVisitor::new(#type_name, #variant_text))?; "

@@ -25,7 +25,7 @@ using internals::Variant;
 // its missing-value expression.
 Fragment deserialize_unit_variant(const Parameters& params, const Variant& variant,
                                   const internals::attr::Container& container_attrs) {
-  std::optional<TokenStream> default_value = enum_::skipped_field_value(variant, container_attrs);
+  Optional<TokenStream> default_value = enum_::skipped_field_value(variant, container_attrs);
   return Fragment::expr(
       quote<
           "match _korvo::Deserializer::deserialize_any(__deserializer, "
@@ -42,7 +42,7 @@ Fragment deserialize_unit_variant(const Parameters& params, const Variant& varia
 
 Fragment deserialize(const Parameters& params, std::span<const Variant> variants,
                      const internals::attr::Container& container_attrs,
-                     std::optional<TokenStream> tagged_attempt) {
+                     Optional<TokenStream> tagged_attempt) {
   std::vector<fragment::Expr> attempts;
   attempts.reserve(variants.size());
   for (const Variant& variant : variants) {

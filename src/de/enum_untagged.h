@@ -4,9 +4,9 @@
 // takes its input from a value named `__deserializer`.
 #pragma once
 
-#include <optional>
 #include <span>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/fragment.h"
@@ -22,7 +22,7 @@ namespace korvo::de::enum_untagged {
 // the buffering and before the first variant attempt.
 Fragment deserialize(const Parameters& params, std::span<const internals::Variant> variants,
                      const internals::attr::Container& container_attrs,
-                     std::optional<TokenStream> tagged_attempt);
+                     Optional<TokenStream> tagged_attempt);
 
 // Code whose value is the `Result` of reading `variant` from `__deserializer`.
 Fragment deserialize_variant(const Parameters& params, const internals::Variant& variant,

@@ -51,7 +51,7 @@ TokenStream capture_methods() {
 }
 
 TokenStream index_method(const TokenStream& enum_path, std::span<const FieldWithAliases> fields,
-                         bool for_variants, const std::optional<TokenStream>& unmatched_arm) {
+                         bool for_variants, const Optional<TokenStream>& unmatched_arm) {
   std::vector<TokenStream> index_arms;
   index_arms.reserve(fields.size());
   for (size_t p = 0; p < fields.size(); ++p) {
@@ -81,18 +81,17 @@ TokenStream index_method(const TokenStream& enum_path, std::span<const FieldWith
 }  // namespace
 
 Fragment deserialize_generated(std::span<const FieldWithAliases> fields, bool has_flatten,
-                               bool for_variants,
-                               const std::optional<TokenStream>& catch_all_variant,
-                               const std::optional<TokenStream>& unmatched_arm) {
+                               bool for_variants, const Optional<TokenStream>& catch_all_variant,
+                               const Optional<TokenStream>& unmatched_arm) {
   const bool capture_unmatched = has_flatten && !for_variants;
   // Only a captured key borrows from the input; the identifier types always
   // name their own `'de`, never the `'static` of a static borrow.
-  std::optional<TokenStream> key_lifetime;
+  Optional<TokenStream> key_lifetime;
   if (capture_unmatched) key_lifetime = quote<"<'de>">();
 
   const TokenStream enum_path = quote<"__Field">();
   Fragment key_methods = deserialize_identifier(enum_path, fields, for_variants, unmatched_arm,
-                                                std::nullopt, capture_unmatched, std::nullopt);
+                                                nullopt, capture_unmatched, nullopt);
 
   std::vector<SyntaxToken> idents;
   idents.reserve(fields.size());
@@ -116,10 +115,10 @@ Fragment deserialize_generated(std::span<const FieldWithAliases> fields, bool ha
 
 Fragment deserialize_identifier(const TokenStream& enum_path,
                                 std::span<const FieldWithAliases> fields, bool for_variants,
-                                const std::optional<TokenStream>& unmatched_arm,
-                                const std::optional<TokenStream>& unmatched_arm_borrowed,
+                                const Optional<TokenStream>& unmatched_arm,
+                                const Optional<TokenStream>& unmatched_arm_borrowed,
                                 bool capture_unmatched,
-                                std::optional<std::string_view> custom_expectation,
+                                Optional<std::string_view> custom_expectation,
                                 const LifetimeSyntax& input_lifetime) {
   TokenStream str_arms;
   TokenStream bytes_arms;
@@ -140,14 +139,13 @@ Fragment deserialize_identifier(const TokenStream& enum_path,
   TokenTree expecting = string_literal(expecting_text);
 
   // Unknown bytes are reported as text, unless something else takes them.
-  std::optional<TokenStream> text_of_bytes;
+  Optional<TokenStream> text_of_bytes;
   if (!unmatched_arm && !capture_unmatched) {
     text_of_bytes =
         quote<"let __value = &_korvo::#private::from_utf8_lossy(__value);">("private"_a = kPrivate);
   }
 
-  std::optional<TokenStream> str_content, borrowed_str_content, bytes_content,
-      borrowed_bytes_content;
+  Optional<TokenStream> str_content, borrowed_str_content, bytes_content, borrowed_bytes_content;
   if (capture_unmatched) {
     str_content = quote<
         "let __value = _korvo::#private::de::Content::String("
@@ -177,7 +175,7 @@ Fragment deserialize_identifier(const TokenStream& enum_path,
                                    ? capture_methods()
                                    : index_method(enum_path, fields, for_variants, unmatched_arm);
 
-  std::optional<TokenStream> borrowed_methods;
+  Optional<TokenStream> borrowed_methods;
   if (unmatched_arm_borrowed || capture_unmatched) {
     const TokenStream& unmatched_borrowed =
         unmatched_arm_borrowed ? *unmatched_arm_borrowed : unmatched;
@@ -231,8 +229,8 @@ Fragment deserialize_custom(const Parameters& params, std::span<const Variant> v
 
   // The last variant decides what unrecognised input becomes.
   std::span<const Variant> recognised = variants;
-  std::optional<TokenStream> unmatched_arm;
-  std::optional<TokenStream> unmatched_arm_borrowed;
+  Optional<TokenStream> unmatched_arm;
+  Optional<TokenStream> unmatched_arm_borrowed;
   if (!variants.empty()) {
     const Variant& last = variants.back();
     if (last.attrs.other()) {
@@ -262,7 +260,7 @@ Fragment deserialize_custom(const Parameters& params, std::span<const Variant> v
     names.insert(names.end(), v.attrs.aliases().begin(), v.attrs.aliases().end());
   }
 
-  std::optional<TokenStream> list_const;
+  Optional<TokenStream> list_const;
   if (!unmatched_arm) {
     if (for_variants) {
       list_const =
@@ -284,7 +282,7 @@ Fragment deserialize_custom(const Parameters& params, std::span<const Variant> v
   const std::string* expecting = container_attrs.expecting();
   Fragment key_methods = deserialize_identifier(
       this_value, fields, for_variants, unmatched_arm, unmatched_arm_borrowed, false,
-      expecting ? std::optional<std::string_view>(*expecting) : std::nullopt, de_lifetime);
+      expecting ? Optional<std::string_view>(*expecting) : nullopt, de_lifetime);
 
   return Fragment::block(
       quote<"#list_const "

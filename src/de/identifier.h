@@ -3,12 +3,12 @@
 // an enum the user marks as a field or variant identifier.
 #pragma once
 
-#include <optional>
 #include <set>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/fragment.h"
@@ -35,9 +35,8 @@ struct FieldWithAliases {
 // input is captured as content when `has_flatten` holds and the identifiers
 // are fields. `catch_all_variant` is written last into `__Field`.
 Fragment deserialize_generated(std::span<const FieldWithAliases> fields, bool has_flatten,
-                               bool for_variants,
-                               const std::optional<TokenStream>& catch_all_variant,
-                               const std::optional<TokenStream>& unmatched_arm);
+                               bool for_variants, const Optional<TokenStream>& catch_all_variant,
+                               const Optional<TokenStream>& unmatched_arm);
 
 // The methods of a Visitor whose Value is the enum at `enum_path`; always a
 // block. Without `unmatched_arm` unknown names report against `FIELDS` or
@@ -45,10 +44,10 @@ Fragment deserialize_generated(std::span<const FieldWithAliases> fields, bool ha
 // take input of `input_lifetime`, the lifetime the enclosing impl visits.
 Fragment deserialize_identifier(const TokenStream& enum_path,
                                 std::span<const FieldWithAliases> fields, bool for_variants,
-                                const std::optional<TokenStream>& unmatched_arm,
-                                const std::optional<TokenStream>& unmatched_arm_borrowed,
+                                const Optional<TokenStream>& unmatched_arm,
+                                const Optional<TokenStream>& unmatched_arm_borrowed,
                                 bool capture_unmatched,
-                                std::optional<std::string_view> custom_expectation,
+                                Optional<std::string_view> custom_expectation,
                                 const LifetimeSyntax& input_lifetime = LifetimeSyntax::make("de"));
 
 // The `deserialize` body of an enum marked `field_identifier` or

@@ -1,10 +1,10 @@
 #include "src/de/struct_.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/de.h"
 #include "src/internals/name.h"
@@ -50,7 +50,7 @@ TokenStream struct_result(const TokenStream& target_path, const Parameters& para
       "result"_a = std::move(result));
 }
 
-std::optional<TokenStream> default_stmt(const internals::attr::Container& container_attrs) {
+Optional<TokenStream> default_stmt(const internals::attr::Container& container_attrs) {
   const internals::attr::Default& d = container_attrs.default_();
   if (d.is_default()) {
     return quote<"let __default: Self::Value = _korvo::#private::Default::default();">(
@@ -60,7 +60,7 @@ std::optional<TokenStream> default_stmt(const internals::attr::Container& contai
     return quote_spanned<"let __default: Self::Value = #path();">(covering_span(*path),
                                                                   "path"_a = *path);
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 // The value stored into a taken field's slot.
@@ -124,8 +124,8 @@ TokenStream key_loop(const Parameters& params, std::span<const Field> fields,
 fragment::Stmts deserialize_field_identifier(std::span<const FieldWithAliases> fields,
                                              const internals::attr::Container& container_attrs,
                                              bool has_flatten) {
-  std::optional<TokenStream> catch_all_variant;
-  std::optional<TokenStream> unmatched_arm;
+  Optional<TokenStream> catch_all_variant;
+  Optional<TokenStream> unmatched_arm;
   if (has_flatten) {
     // The buffered key may borrow from the input: `'de` is the identifier
     // type's own parameter, also under a 'static borrow.
@@ -157,7 +157,7 @@ Fragment deserialize_map(const TokenStream& target_path, const Parameters& param
         out, "private"_a = kPrivate);
   }
   out.append(key_loop(params, fields, container_attrs, has_flatten));
-  if (std::optional<TokenStream> d = default_stmt(container_attrs)) out.append(std::move(*d));
+  if (Optional<TokenStream> d = default_stmt(container_attrs)) out.append(std::move(*d));
 
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!is_taken(fields[i])) continue;
@@ -222,7 +222,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
   bool flatten = has_flatten(fields);
   fragment::Stmts key_items = deserialize_field_identifier(keys, container_attrs, flatten);
 
-  std::optional<TokenStream> seq_method;
+  Optional<TokenStream> seq_method;
   if (context.kind != StructContext::Kind::UntaggedVariant && !flatten) {
     seq_method = quote<
         "#[inline] fn visit_seq<__A>(self, #seq_param: __A) -> "
@@ -236,7 +236,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
   }
   fragment::Stmts map_body{deserialize_map(target_path, params, fields, container_attrs, flatten)};
 
-  std::optional<TokenStream> seed_impl;
+  Optional<TokenStream> seed_impl;
   if (context.kind == StructContext::Kind::ExternallyTaggedVariant && flatten) {
     seed_impl = quote<
         "#[automatically_derived] impl #de_impl_generics "
@@ -251,7 +251,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
         "de_lifetime"_a = de_lifetime);
   }
 
-  std::optional<TokenStream> fields_const;
+  Optional<TokenStream> fields_const;
   if (!flatten) {
     std::vector<Name> names;
     for (const FieldWithAliases& key : keys)

@@ -72,7 +72,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
   std::string expecting = expecting_text(container_attrs, std::move(default_text));
 
   bool newtype = context.kind == TupleContext::Kind::Tuple && fields.size() == 1;
-  std::optional<TokenStream> visit_newtype_struct;
+  Optional<TokenStream> visit_newtype_struct;
   if (newtype) visit_newtype_struct = deserialize_newtype_struct(target_path, params, fields[0]);
 
   fragment::Stmts seq_body{

@@ -55,11 +55,11 @@ void apply_rename_rules(Data& data, const attr::Container& attrs) {
 
 }  // namespace
 
-std::optional<Container> Container::from_ast(const Ctxt& cx, const ItemSyntax& item, Derive derive,
-                                             const TokenTree& private_ident) {
+Optional<Container> Container::from_ast(const Ctxt& cx, const ItemSyntax& item, Derive derive,
+                                        const TokenTree& private_ident) {
   attr::Container attrs = attr::Container::from_ast(cx, item);
 
-  std::optional<Data> data;
+  Optional<Data> data;
   if (const auto* s = get_if<ItemSyntax::Struct>(&item.data)) {
     auto [style, fields] =
         ast::struct_from_ast(cx, s->fields, nullptr, attrs.default_(), private_ident);
@@ -68,7 +68,7 @@ std::optional<Container> Container::from_ast(const Ctxt& cx, const ItemSyntax& i
     data.emplace(Data::Enum{ast::enum_from_ast(cx, e->variants, attrs.default_(), private_ident)});
   } else {
     cx.error_spanned_by(item, "Korvo does not support derive for unions");
-    return std::nullopt;
+    return nullopt;
   }
 
   apply_rename_rules(*data, attrs);

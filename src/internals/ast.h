@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/one_of.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/internals/attr.h"
@@ -157,8 +157,8 @@ struct Container {
   // its container attributes were read and the union message recorded.
   // `private_ident` is the identifier of private_::ident(). Throws
   // InternalError for a field position past u32::MAX.
-  static std::optional<Container> from_ast(const Ctxt& cx, const ItemSyntax& item, Derive derive,
-                                           const TokenTree& private_ident);
+  static Optional<Container> from_ast(const Ctxt& cx, const ItemSyntax& item, Derive derive,
+                                      const TokenTree& private_ident);
 };
 
 namespace ast {

@@ -32,13 +32,13 @@ void for_each_korvo_key(const Ctxt& cx, const std::vector<AttributeSyntax>& attr
 // ---------------------------------------------------------------------------
 // Strings
 
-Result<std::optional<StringLiteralSyntax>> get_lit_str(const Ctxt& cx, Symbol keyword,
-                                                       MetaItemCursor& meta) {
+Result<Optional<StringLiteralSyntax>> get_lit_str(const Ctxt& cx, Symbol keyword,
+                                                  MetaItemCursor& meta) {
   return get_lit_str2(cx, keyword, keyword, meta);
 }
 
-Result<std::optional<StringLiteralSyntax>> get_lit_str2(const Ctxt& cx, Symbol keyword,
-                                                        Symbol item_keyword, MetaItemCursor& meta) {
+Result<Optional<StringLiteralSyntax>> get_lit_str2(const Ctxt& cx, Symbol keyword,
+                                                   Symbol item_keyword, MetaItemCursor& meta) {
   Result<ParseCursor*> value = meta.take_value();
   if (!value) return std::move(value).error();
   Result<ExpressionSyntax> parsed = parse_next<ExpressionSyntax>(**value);
@@ -50,7 +50,7 @@ Result<std::optional<StringLiteralSyntax>> get_lit_str2(const Ctxt& cx, Symbol k
   while (const ExprGroup* group = inner->as<ExprGroup>()) inner = group->inner.get();
 
   if (const ExprLit* lit = inner->as<ExprLit>()) {
-    if (std::optional<StringLiteralSyntax> literal = as_string_literal(lit->lit)) {
+    if (Optional<StringLiteralSyntax> literal = as_string_literal(lit->lit)) {
       std::string suffix = suffix_text(*literal);
       if (!suffix.empty())
         cx.error_spanned_by(*literal, "unexpected suffix `" + suffix + "` on string literal");
@@ -60,7 +60,7 @@ Result<std::optional<StringLiteralSyntax>> get_lit_str2(const Ctxt& cx, Symbol k
   cx.error_spanned_by(expr, "expected korvo " + keyword.to_string() +
                                 " attribute to be a string: `" + item_keyword.to_string() +
                                 " = \"...\"`");
-  return std::optional<StringLiteralSyntax>();
+  return Optional<StringLiteralSyntax>();
 }
 
 // ---------------------------------------------------------------------------
@@ -75,7 +75,7 @@ Result<std::pair<VecAttr<T>, VecAttr<T>>> get_ser_and_de(const Ctxt& cx, Symbol 
 
   ExpectedSet lookahead = meta.expected_set();
   if (lookahead.peek_punct('=')) {
-    Result<std::optional<T>> value = reader(cx, keyword, keyword, meta);
+    Result<Optional<T>> value = reader(cx, keyword, keyword, meta);
     if (!value) return std::move(value).error();
     if (*value) {
       ser.insert(meta.path(), **value);
@@ -95,10 +95,10 @@ Result<std::pair<VecAttr<T>, VecAttr<T>>> get_ser_and_de(const Ctxt& cx, Symbol 
         return item.error_at_path("malformed " + k + " attribute, expected `" + k +
                                   "(serialize = ..., deserialize = ...)`");
       }
-      Result<std::optional<T>> value = reader(cx, keyword, item_keyword, item);
+      Result<Optional<T>> value = reader(cx, keyword, item_keyword, item);
       if (!value) return std::move(value).error();
       if (*value) side->insert(item.path(), std::move(**value));
-      return std::nullopt;
+      return nullopt;
     });
     if (walked) return std::move(*walked);
   } else {
@@ -120,7 +120,7 @@ Result<StringPair> get_renames(const Ctxt& cx, Symbol keyword, MetaItemCursor& m
   return StringPair(std::move(ser), std::move(de));
 }
 
-Result<std::pair<std::optional<StringLiteralSyntax>, std::vector<StringLiteralSyntax>>>
+Result<std::pair<Optional<StringLiteralSyntax>, std::vector<StringLiteralSyntax>>>
 get_multiple_renames(const Ctxt& cx, MetaItemCursor& meta) {
   auto sides = get_ser_and_de<StringLiteralSyntax>(cx, symbol::RENAME, meta, get_lit_str2);
   if (!sides) return std::move(sides).error();
@@ -131,16 +131,16 @@ get_multiple_renames(const Ctxt& cx, MetaItemCursor& meta) {
 
 namespace {
 
-Result<std::optional<Predicates>> where_side(const Ctxt& cx, Symbol keyword, Symbol item_keyword,
-                                             MetaItemCursor& meta) {
+Result<Optional<Predicates>> where_side(const Ctxt& cx, Symbol keyword, Symbol item_keyword,
+                                        MetaItemCursor& meta) {
   Result<Predicates> list = parse_lit_into_where(cx, keyword, item_keyword, meta);
   if (!list) return std::move(list).error();
-  return std::optional<Predicates>(std::move(*list));
+  return Optional<Predicates>(std::move(*list));
 }
 
 }  // namespace
 
-Result<std::pair<std::optional<Predicates>, std::optional<Predicates>>> get_where_predicates(
+Result<std::pair<Optional<Predicates>, Optional<Predicates>>> get_where_predicates(
     const Ctxt& cx, MetaItemCursor& meta) {
   auto sides = get_ser_and_de<Predicates>(cx, symbol::BOUND, meta, where_side);
   if (!sides) return std::move(sides).error();
@@ -155,7 +155,7 @@ Status read_bound(const Ctxt& cx, MetaItemCursor& meta, Attr<Predicates>& ser,
   if (!sides) return std::move(sides).error();
   ser.set_opt(meta.path(), std::move(sides->first));
   de.set_opt(meta.path(), std::move(sides->second));
-  return std::nullopt;
+  return nullopt;
 }
 
 Result<Predicates> parse_lit_into_where(const Ctxt& cx, Symbol keyword, Symbol item_keyword,
@@ -174,45 +174,44 @@ Result<Predicates> parse_lit_into_where(const Ctxt& cx, Symbol keyword, Symbol i
 // ---------------------------------------------------------------------------
 // Types and paths
 
-Result<std::optional<TypeSyntax>> parse_lit_into_ty(const Ctxt& cx, Symbol keyword,
-                                                    MetaItemCursor& meta) {
+Result<Optional<TypeSyntax>> parse_lit_into_ty(const Ctxt& cx, Symbol keyword,
+                                               MetaItemCursor& meta) {
   auto lit = get_lit_str(cx, keyword, meta);
   if (!lit) return std::move(lit).error();
-  if (!*lit) return std::optional<TypeSyntax>();
+  if (!*lit) return Optional<TypeSyntax>();
   Result<TypeSyntax> parsed = parse_contents<TypeSyntax>(**lit);
   if (!parsed) {
     cx.error_spanned_by(**lit, "failed to parse type: " + keyword.to_string() + " = " +
                                    debug_str(string_value(**lit)));
-    return std::optional<TypeSyntax>();
+    return Optional<TypeSyntax>();
   }
-  return std::optional<TypeSyntax>(std::move(*parsed));
+  return Optional<TypeSyntax>(std::move(*parsed));
 }
 
 namespace {
 
 template <class P>
-Result<std::optional<P>> parse_lit_into_any_path(const Ctxt& cx, Symbol keyword,
-                                                 MetaItemCursor& meta) {
+Result<Optional<P>> parse_lit_into_any_path(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta) {
   auto lit = get_lit_str(cx, keyword, meta);
   if (!lit) return std::move(lit).error();
-  if (!*lit) return std::optional<P>();
+  if (!*lit) return Optional<P>();
   Result<P> parsed = parse_contents<P>(**lit);
   if (!parsed) {
     cx.error_spanned_by(**lit, "failed to parse path: " + debug_str(string_value(**lit)));
-    return std::optional<P>();
+    return Optional<P>();
   }
-  return std::optional<P>(std::move(*parsed));
+  return Optional<P>(std::move(*parsed));
 }
 
 }  // namespace
 
-Result<std::optional<PathSyntax>> parse_lit_into_path(const Ctxt& cx, Symbol keyword,
-                                                      MetaItemCursor& meta) {
+Result<Optional<PathSyntax>> parse_lit_into_path(const Ctxt& cx, Symbol keyword,
+                                                 MetaItemCursor& meta) {
   return parse_lit_into_any_path<PathSyntax>(cx, keyword, meta);
 }
 
-Result<std::optional<ExpressionPathSyntax>> parse_lit_into_expr_path(const Ctxt& cx, Symbol keyword,
-                                                                     MetaItemCursor& meta) {
+Result<Optional<ExpressionPathSyntax>> parse_lit_into_expr_path(const Ctxt& cx, Symbol keyword,
+                                                                MetaItemCursor& meta) {
   return parse_lit_into_any_path<ExpressionPathSyntax>(cx, keyword, meta);
 }
 
@@ -221,7 +220,7 @@ Status read_path_into(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
   auto path = parse_lit_into_expr_path(cx, keyword, meta);
   if (!path) return std::move(path).error();
   slot.set_opt(meta.path(), std::move(*path));
-  return std::nullopt;
+  return nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +235,7 @@ Result<std::set<LifetimeSyntax>> parse_lit_into_lifetimes(const Ctxt& cx, MetaIt
 
   Set set;
   auto parsed = parse_contents_with(literal, [&](ParseCursor& c) -> Result<Unit> {
-    std::optional<SpannedError> failed = parse_lifetime_sum(c, [&](LifetimeSyntax lifetime) {
+    Optional<SpannedError> failed = parse_lifetime_sum(c, [&](LifetimeSyntax lifetime) {
       std::string text = lifetime.to_string();
       if (!set.insert(std::move(lifetime)).second)
         cx.error_spanned_by(literal, "duplicate borrowed lifetime `" + text + "`");
@@ -276,7 +275,7 @@ Status read_rename_rules(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
     else if (!one_value)
       cx.error_spanned_by(*lit, rule.error());
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 }  // namespace korvo::internals::attr

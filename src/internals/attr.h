@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/meta.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/internals/case.h"
@@ -32,7 +32,7 @@ namespace korvo::internals::attr {
 using internals::unraw;
 
 // Nothing, or the error that ends the walk over one attribute.
-using Status = std::optional<SpannedError>;
+using Status = Optional<SpannedError>;
 
 std::string duplicate_message(Symbol name);
 
@@ -59,7 +59,7 @@ class Attr {
     value_ = std::move(value);
   }
   template <class K>
-  void set_opt(const K& key, std::optional<T> value) {
+  void set_opt(const K& key, Optional<T> value) {
     if (value) set(key, std::move(*value));
   }
   // Fills an empty slot silently, leaving its tokens empty.
@@ -68,10 +68,10 @@ class Attr {
   }
 
   bool has_value() const { return value_.has_value(); }
-  std::optional<T> get() && { return std::move(value_); }
+  Optional<T> get() && { return std::move(value_); }
   // The key that set the value (empty after set_if_none) and the value.
-  std::optional<std::pair<TokenStream, T>> get_with_tokens() && {
-    if (!value_) return std::nullopt;
+  Optional<std::pair<TokenStream, T>> get_with_tokens() && {
+    if (!value_) return nullopt;
     return std::pair<TokenStream, T>(std::move(tokens_), std::move(*value_));
   }
 
@@ -81,7 +81,7 @@ class Attr {
   const Ctxt* cx_;
   Symbol name_;
   TokenStream tokens_;
-  std::optional<T> value_;
+  Optional<T> value_;
 };
 
 struct Unit {};
@@ -116,12 +116,12 @@ class VecAttr {
   }
   // The one value; with two or more, one duplicate message at the key of the
   // second and nothing.
-  std::optional<T> at_most_one() && {
+  Optional<T> at_most_one() && {
     if (values_.size() > 1) {
       cx_->error_spanned_by(duplicate_tokens_, duplicate_message(name_));
-      return std::nullopt;
+      return nullopt;
     }
-    if (values_.empty()) return std::nullopt;
+    if (values_.empty()) return nullopt;
     return std::move(values_.front());
   }
   // Every value in order, no message.
@@ -147,7 +147,7 @@ class Default {
   enum class Kind : uint8_t { None, Default, Path };
 
   Default() = default;  // None
-  static Default standard() { return Default(Kind::Default, std::nullopt); }
+  static Default standard() { return Default(Kind::Default, nullopt); }
   static Default from_path(ExpressionPathSyntax path) {
     return Default(Kind::Path, std::move(path));
   }
@@ -160,11 +160,10 @@ class Default {
   const ExpressionPathSyntax* path() const { return path_ ? &*path_ : nullptr; }
 
  private:
-  Default(Kind kind, std::optional<ExpressionPathSyntax> path)
-      : kind_(kind), path_(std::move(path)) {}
+  Default(Kind kind, Optional<ExpressionPathSyntax> path) : kind_(kind), path_(std::move(path)) {}
 
   Kind kind_ = Kind::None;
-  std::optional<ExpressionPathSyntax> path_;
+  Optional<ExpressionPathSyntax> path_;
 };
 
 // The tagging style of an enum (a braced struct may be internally tagged).
@@ -221,7 +220,7 @@ struct BorrowAttribute {
   // The key that set it; the field's own `borrow` slot is set with it.
   PathSyntax path;
   // Absent for a bare `borrow`.
-  std::optional<std::set<LifetimeSyntax>> lifetimes;
+  Optional<std::set<LifetimeSyntax>> lifetimes;
 };
 
 // ---------------------------------------------------------------------------
@@ -231,14 +230,14 @@ struct BorrowAttribute {
 
 // `key = "..."`: the string literal (also with a suffix, which is recorded),
 // or nothing when the value is no string (recorded).
-Result<std::optional<StringLiteralSyntax>> get_lit_str(const Ctxt& cx, Symbol keyword,
-                                                       MetaItemCursor& meta);
-Result<std::optional<StringLiteralSyntax>> get_lit_str2(const Ctxt& cx, Symbol keyword,
-                                                        Symbol item_keyword, MetaItemCursor& meta);
+Result<Optional<StringLiteralSyntax>> get_lit_str(const Ctxt& cx, Symbol keyword,
+                                                  MetaItemCursor& meta);
+Result<Optional<StringLiteralSyntax>> get_lit_str2(const Ctxt& cx, Symbol keyword,
+                                                   Symbol item_keyword, MetaItemCursor& meta);
 
 // Reads one side's value: (cx, keyword, item_keyword, meta).
 template <class T>
-using SideReader = Result<std::optional<T>> (*)(const Ctxt&, Symbol, Symbol, MetaItemCursor&);
+using SideReader = Result<Optional<T>> (*)(const Ctxt&, Symbol, Symbol, MetaItemCursor&);
 
 // `key = v` for both sides, or `key(serialize = v, deserialize = v)`; the
 // serialize side first. Instantiated for StringLiteralSyntax and
@@ -248,17 +247,16 @@ Result<std::pair<VecAttr<T>, VecAttr<T>>> get_ser_and_de(const Ctxt& cx, Symbol 
                                                          MetaItemCursor& meta,
                                                          SideReader<T> reader);
 
-using StringPair =
-    std::pair<std::optional<StringLiteralSyntax>, std::optional<StringLiteralSyntax>>;
+using StringPair = std::pair<Optional<StringLiteralSyntax>, Optional<StringLiteralSyntax>>;
 // At most one string per side.
 Result<StringPair> get_renames(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta);
 // At most one serialize string; every deserialize string in order.
-Result<std::pair<std::optional<StringLiteralSyntax>, std::vector<StringLiteralSyntax>>>
+Result<std::pair<Optional<StringLiteralSyntax>, std::vector<StringLiteralSyntax>>>
 get_multiple_renames(const Ctxt& cx, MetaItemCursor& meta);
 
 using Predicates = std::vector<PredicateSyntax>;
 // `bound`: a given side holds a list, possibly empty (a failing value too).
-Result<std::pair<std::optional<Predicates>, std::optional<Predicates>>> get_where_predicates(
+Result<std::pair<Optional<Predicates>, Optional<Predicates>>> get_where_predicates(
     const Ctxt& cx, MetaItemCursor& meta);
 // `bound`, each side into its slot.
 Status read_bound(const Ctxt& cx, MetaItemCursor& meta, Attr<Predicates>& ser,
@@ -266,12 +264,12 @@ Status read_bound(const Ctxt& cx, MetaItemCursor& meta, Attr<Predicates>& ser,
 Result<Predicates> parse_lit_into_where(const Ctxt& cx, Symbol keyword, Symbol item_keyword,
                                         MetaItemCursor& meta);
 
-Result<std::optional<TypeSyntax>> parse_lit_into_ty(const Ctxt& cx, Symbol keyword,
-                                                    MetaItemCursor& meta);
-Result<std::optional<PathSyntax>> parse_lit_into_path(const Ctxt& cx, Symbol keyword,
-                                                      MetaItemCursor& meta);
-Result<std::optional<ExpressionPathSyntax>> parse_lit_into_expr_path(const Ctxt& cx, Symbol keyword,
-                                                                     MetaItemCursor& meta);
+Result<Optional<TypeSyntax>> parse_lit_into_ty(const Ctxt& cx, Symbol keyword,
+                                               MetaItemCursor& meta);
+Result<Optional<PathSyntax>> parse_lit_into_path(const Ctxt& cx, Symbol keyword,
+                                                 MetaItemCursor& meta);
+Result<Optional<ExpressionPathSyntax>> parse_lit_into_expr_path(const Ctxt& cx, Symbol keyword,
+                                                                MetaItemCursor& meta);
 // A path-valued key such as `serialize_with = "f"` into its slot.
 Status read_path_into(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
                       Attr<ExpressionPathSyntax>& slot);
@@ -340,17 +338,17 @@ class Container {
   Default default_value_;
   RenameAllRules rename_all_rules_;
   RenameAllRules rename_all_fields_rules_;
-  std::optional<Predicates> ser_bound_;
-  std::optional<Predicates> de_bound_;
+  Optional<Predicates> ser_bound_;
+  Optional<Predicates> de_bound_;
   TagType tag_;
-  std::optional<TypeSyntax> type_from_;
-  std::optional<TypeSyntax> type_try_from_;
-  std::optional<TypeSyntax> type_into_;
-  std::optional<PathSyntax> remote_;
+  Optional<TypeSyntax> type_from_;
+  Optional<TypeSyntax> type_try_from_;
+  Optional<TypeSyntax> type_into_;
+  Optional<PathSyntax> remote_;
   Identifier identifier_ = Identifier::None;
-  std::optional<PathSyntax> custom_korvo_path_;
+  Optional<PathSyntax> custom_korvo_path_;
   bool is_packed_ = false;
-  std::optional<std::string> expecting_;
+  Optional<std::string> expecting_;
   bool non_exhaustive_ = false;
 };
 

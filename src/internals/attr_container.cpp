@@ -221,7 +221,7 @@ Status read_key(const Ctxt& cx, const ItemSyntax& item, ContainerSlots& s, MetaI
   } else {
     return meta.error_at_path("unknown korvo container attribute `" + key_text(key) + "`");
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ Status read_key(const Ctxt& cx, const FieldInput& in, FieldSlots& s, MetaItemCur
   } else {
     return meta.error_at_path("unknown korvo field attribute `" + key_text(key) + "`");
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 // `_korvo::__private229::de::<function>`, every new identifier at the call
@@ -276,13 +276,13 @@ void collect_lifetimes_from_tokens(const TokenStream& tokens, Lifetimes& out) {
   collect_from_tokens(tokens, out, 0);
 }
 
-std::optional<Lifetimes> borrowable_lifetimes(const Ctxt& cx, const Name& name,
-                                              const FieldSyntax& field) {
+Optional<Lifetimes> borrowable_lifetimes(const Ctxt& cx, const Name& name,
+                                         const FieldSyntax& field) {
   Lifetimes lifetimes;
   collect_lifetimes(field.ty, lifetimes);
   if (lifetimes.empty()) {
     cx.error_spanned_by(field, "field `" + name.to_string() + "` has no lifetimes to borrow");
-    return std::nullopt;
+    return nullopt;
   }
   return lifetimes;
 }

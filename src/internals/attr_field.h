@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/internals/attr.h"
@@ -70,14 +70,14 @@ class Field {
   MultiName name_;
   bool skip_serializing_ = false;
   bool skip_deserializing_ = false;
-  std::optional<ExpressionPathSyntax> skip_serializing_if_;
+  Optional<ExpressionPathSyntax> skip_serializing_if_;
   Default default_value_;
-  std::optional<ExpressionPathSyntax> serialize_with_;
-  std::optional<ExpressionPathSyntax> deserialize_with_;
-  std::optional<Predicates> ser_bound_;
-  std::optional<Predicates> de_bound_;
+  Optional<ExpressionPathSyntax> serialize_with_;
+  Optional<ExpressionPathSyntax> deserialize_with_;
+  Optional<Predicates> ser_bound_;
+  Optional<Predicates> de_bound_;
   Lifetimes borrowed_lifetimes_;
-  std::optional<ExpressionPathSyntax> getter_;
+  Optional<ExpressionPathSyntax> getter_;
   bool flatten_ = false;
   bool transparent_ = false;
 };
@@ -117,7 +117,7 @@ void collect_lifetimes_from_tokens(const TokenStream& tokens, Lifetimes& out);
 
 // The lifetimes of the field's type; none records "field `{}` has no
 // lifetimes to borrow" over the whole field and gives nothing.
-std::optional<Lifetimes> borrowable_lifetimes(const Ctxt& cx, const Name& name,
-                                              const FieldSyntax& field);
+Optional<Lifetimes> borrowable_lifetimes(const Ctxt& cx, const Name& name,
+                                         const FieldSyntax& field);
 
 }  // namespace korvo::internals::attr

@@ -93,7 +93,7 @@ Status read_key(const Ctxt& cx, const VariantSyntax& variant, VariantSlots& s,
   } else if (DESERIALIZE_WITH.matches(key)) {
     return read_path_into(cx, DESERIALIZE_WITH, meta, s.deserialize_with);
   } else if (BORROW.matches(key)) {
-    BorrowAttribute borrow{key, std::nullopt};
+    BorrowAttribute borrow{key, nullopt};
     if (meta.peek_token('=')) {
       auto lifetimes = parse_lit_into_lifetimes(cx, meta);
       if (!lifetimes) return std::move(lifetimes).error();
@@ -108,7 +108,7 @@ Status read_key(const Ctxt& cx, const VariantSyntax& variant, VariantSlots& s,
   } else {
     return meta.error_at_path("unknown korvo variant attribute `" + key_text(key) + "`");
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 }  // namespace
@@ -122,14 +122,14 @@ Status read_multiple_renames(const Ctxt& cx, MetaItemCursor& meta, Attr<Name>& s
     de_name.set_if_none(Name::from(lit));
     aliases.insert(meta.path(), Name::from(lit));
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 Status read_alias(const Ctxt& cx, MetaItemCursor& meta, VecAttr<Name>& aliases) {
   auto lit = get_lit_str(cx, ALIAS, meta);
   if (!lit) return std::move(lit).error();
   if (*lit) aliases.insert(meta.path(), Name::from(**lit));
-  return std::nullopt;
+  return nullopt;
 }
 
 ExpressionPathSyntax with_segment(const ExpressionPathSyntax& path, const char* segment) {
@@ -177,7 +177,7 @@ Status read_with(const Ctxt& cx, MetaItemCursor& meta, Attr<ExpressionPathSyntax
     ser.set(meta.path(), with_segment(**path, "serialize"));
     de.set(meta.path(), with_segment(**path, "deserialize"));
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 Variant::Variant(const Variant& o) = default;

@@ -1,10 +1,10 @@
 // The attribute record of one enum variant.
 #pragma once
 
-#include <optional>
 #include <set>
 #include <utility>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/internals/attr.h"
 #include "src/internals/case.h"
@@ -57,14 +57,14 @@ class Variant {
 
   MultiName name_;
   RenameAllRules rename_all_rules_;
-  std::optional<Predicates> ser_bound_;
-  std::optional<Predicates> de_bound_;
+  Optional<Predicates> ser_bound_;
+  Optional<Predicates> de_bound_;
   bool skip_deserializing_ = false;
   bool skip_serializing_ = false;
   bool other_ = false;
-  std::optional<ExpressionPathSyntax> serialize_with_;
-  std::optional<ExpressionPathSyntax> deserialize_with_;
-  std::optional<BorrowAttribute> borrow_;
+  Optional<ExpressionPathSyntax> serialize_with_;
+  Optional<ExpressionPathSyntax> deserialize_with_;
+  Optional<BorrowAttribute> borrow_;
   bool untagged_ = false;
 };
 

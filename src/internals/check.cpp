@@ -1,9 +1,9 @@
 #include "src/internals/check.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/optional.h"
 #include "src/internals/ungroup.h"
 
 namespace korvo::internals::check {
@@ -36,7 +36,7 @@ void check_default_on_tuple(const Ctxt& cx, const Container& cont) {
   if (!cont.attrs.default_().is_none()) return;
   const Data::Struct* s = cont.data.as_struct();
   if (s == nullptr || s->style != Style::Tuple) return;
-  std::optional<size_t> first_default;
+  Optional<size_t> first_default;
   for (size_t i = 0; i < s->fields.size(); ++i) {
     const Field& field = s->fields[i];
     if (field.attrs.skip_deserializing()) continue;

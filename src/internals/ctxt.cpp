@@ -13,11 +13,11 @@ void Ctxt::parse_error(SpannedError error) const {
   errors_->push_back(std::move(error));
 }
 
-std::optional<SpannedError> Ctxt::check() && {
+Optional<SpannedError> Ctxt::check() && {
   if (!errors_) internal_error("internal error: context checked twice");
   std::vector<SpannedError> errors = std::move(*errors_);
   errors_.reset();
-  if (errors.empty()) return std::nullopt;
+  if (errors.empty()) return nullopt;
   SpannedError combined = std::move(errors.front());
   for (size_t i = 1; i < errors.size(); ++i) combined.absorb(std::move(errors[i]));
   return combined;

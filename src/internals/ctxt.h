@@ -11,7 +11,6 @@
 #pragma once
 
 #include <concepts>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -19,6 +18,7 @@
 
 #include "platform/error.h"
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 #include "platform/tokens.h"
 
 namespace korvo::internals {
@@ -75,7 +75,7 @@ class Ctxt {
   // Takes the records: nothing when none were made, else one error holding
   // every message in recording order. Afterwards the context is checked.
   // Throws InternalError when it was already checked.
-  [[nodiscard]] std::optional<SpannedError> check() &&;
+  [[nodiscard]] Optional<SpannedError> check() &&;
 
   bool checked() const { return !errors_.has_value(); }
 
@@ -92,7 +92,7 @@ class Ctxt {
   void ensure_open() const;
 
   // Present until `check` takes it; appended to through const references.
-  mutable std::optional<std::vector<SpannedError>> errors_{std::in_place};
+  mutable Optional<std::vector<SpannedError>> errors_{std::vector<SpannedError>{}};
 };
 
 // Runs `body(cx)` with a fresh context and tests it when the body returns:

@@ -36,8 +36,8 @@ SyntaxToken unraw(const SyntaxToken& ident) {
   return SyntaxToken(unraw(ident.tree));
 }
 
-MultiName MultiName::from_attrs(Name source, std::optional<Name> serialize,
-                                std::optional<Name> deserialize, std::vector<Name> aliases) {
+MultiName MultiName::from_attrs(Name source, Optional<Name> serialize, Optional<Name> deserialize,
+                                std::vector<Name> aliases) {
   std::set<Name> alias_set;
   for (Name& alias : aliases) alias_set.insert(std::move(alias));
   const bool serialize_given = serialize.has_value();

@@ -4,12 +4,12 @@
 
 #include <compare>
 #include <concepts>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/tokens.h"
 
 namespace korvo {
@@ -52,7 +52,7 @@ SyntaxToken unraw(const SyntaxToken& ident);
 // one of many names (`get` gives them all in the order given).
 template <class S>
 concept NameSlot = requires(S slot) {
-  { std::move(slot).get() } -> std::convertible_to<std::optional<Name>>;
+  { std::move(slot).get() } -> std::convertible_to<Optional<Name>>;
 };
 template <class S>
 concept AliasSlot = requires(S slot) {
@@ -64,8 +64,8 @@ class MultiName {
   // `serialize` and `deserialize` are the names given by `rename`, if any;
   // the source name stands in for an absent one. The aliases keep the first
   // of several names with one text.
-  static MultiName from_attrs(Name source, std::optional<Name> serialize,
-                              std::optional<Name> deserialize, std::vector<Name> aliases = {});
+  static MultiName from_attrs(Name source, Optional<Name> serialize, Optional<Name> deserialize,
+                              std::vector<Name> aliases = {});
   template <NameSlot S>
   static MultiName from_attrs(Name source, S serialize, S deserialize) {
     return from_attrs(std::move(source), std::move(serialize).get(), std::move(deserialize).get());

@@ -218,7 +218,7 @@ void ReplaceReceiver::visit_path_arguments_mut(PathArguments& arguments) {
   }
 }
 
-void ReplaceReceiver::visit_return_type_mut(std::optional<ReturnType>& output) {
+void ReplaceReceiver::visit_return_type_mut(Optional<ReturnType>& output) {
   if (output) visit_type_mut(*output->ty);
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 
@@ -37,7 +37,7 @@ class ReplaceReceiver {
   void visit_expr_path_mut_impl(ExpressionPathSyntax& expr);
   void visit_path_mut(PathSyntax& path);
   void visit_path_arguments_mut(PathArguments& arguments);
-  void visit_return_type_mut(std::optional<ReturnType>& output);
+  void visit_return_type_mut(Optional<ReturnType>& output);
   void visit_type_param_bound_mut(TypeParamBound& bound);
   // `Self` inside a macro invocation is left alone.
   void visit_macro_mut(TypeMacro& mac);

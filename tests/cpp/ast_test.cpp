@@ -254,10 +254,10 @@ TEST(InputModelTest, HasGetterLooksAtEveryField) {
       {"enum E { A, B(u8), C { c: u8 } }", false},
   };
   for (const Case& c : cases) {
-    std::optional<bool> got;
+    Optional<bool> got;
     run_from_ast(c.source, Derive::Serialize,
                  [&](const Container& cont) { got = cont.data.has_getter(); });
-    EXPECT_EQ(got, std::optional<bool>(c.has_getter)) << "in: " << c.source;
+    EXPECT_EQ(got, Optional<bool>(c.has_getter)) << "in: " << c.source;
   }
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/internals/attr.h"
 #include "src/internals/ctxt.h"
@@ -27,8 +27,8 @@ using attr_testing::Want;
 
 struct Read {
   std::unique_ptr<ParsedItem> parsed;
-  std::optional<Container> record;
-  std::optional<SpannedError> error;
+  Optional<Container> record;
+  Optional<SpannedError> error;
 };
 
 Read read(const std::string& source) {
@@ -422,42 +422,42 @@ TEST(ContainerAttrTest, TypesPathsBoundsAndTexts) {
   struct Case {
     std::string source;
     std::string from, try_from, into, remote, crate, ser_bound, de_bound;
-    std::optional<std::string> expecting;
+    Optional<std::string> expecting;
   };
   const std::string none = kAbsent;
   const std::vector<Case> cases = {
-      {"struct S;", none, none, none, none, none, none, none, std::nullopt},
+      {"struct S;", none, none, none, none, none, none, none, nullopt},
       {"#[korvo(from = \"Vec<String>\", try_from = \"&'static str\", into = \"(u8, [u16; 4])\")] "
        "struct S;",
-       "Vec<String>", "&'static str", "(u8, [u16; 4])", none, none, none, none, std::nullopt},
+       "Vec<String>", "&'static str", "(u8, [u16; 4])", none, none, none, none, nullopt},
       {"#[korvo(from = \"<T as Tr>::X\", into = \"fn(u8) -> u8\")] struct S;", "<T as Tr>::X", none,
-       "fn(u8) -> u8", none, none, none, none, std::nullopt},
+       "fn(u8) -> u8", none, none, none, none, nullopt},
       {"#[korvo(remote = \"other::Thing\", crate = \"::k::v\")] struct S;", none, none, none,
-       "other::Thing", "::k::v", none, none, std::nullopt},
+       "other::Thing", "::k::v", none, none, nullopt},
       {"#[korvo(remote = \"self::Self\")] struct S;", none, none, none, "self::Self", none, none,
-       none, std::nullopt},
+       none, nullopt},
       {"#[korvo(remote = \"a::B<T>\", crate = \"crate::x\")] struct S;", none, none, none,
-       "a::B<T>", "crate::x", none, none, std::nullopt},
+       "a::B<T>", "crate::x", none, none, nullopt},
       {"#[korvo(remote = \"B::<T, U>\")] struct S;", none, none, none, "B::<T, U>", none, none,
-       none, std::nullopt},
+       none, nullopt},
       {"#[korvo(bound = \"\")] struct S;", none, none, none, none, none, list_of({}), list_of({}),
-       std::nullopt},
+       nullopt},
       {"#[korvo(bound = \"T: Clone,\")] struct S;", none, none, none, none, none,
-       list_of({"T: Clone"}), list_of({"T: Clone"}), std::nullopt},
+       list_of({"T: Clone"}), list_of({"T: Clone"}), nullopt},
       {"#[korvo(bound(serialize = \"T: A + 'a, 'a: 'b\"))] struct S;", none, none, none, none, none,
-       list_of({"T: A + 'a", "'a: 'b"}), none, std::nullopt},
+       list_of({"T: A + 'a", "'a: 'b"}), none, nullopt},
       {"#[korvo(bound(deserialize = \"for<'x> F: Fn(&'x str), <T as X>::Y: Z\"))] struct S;", none,
        none, none, none, none, none, list_of({"for<'x> F: Fn(&'x str)", "<T as X>::Y: Z"}),
-       std::nullopt},
+       nullopt},
       // Failing values still give their side an empty list.
       {"#[korvo(bound = \"T Clone\")] struct S;", none, none, none, none, none, list_of({}),
-       list_of({}), std::nullopt},
+       list_of({}), nullopt},
       {"#[korvo(bound = 5)] struct S;", none, none, none, none, none, list_of({}), list_of({}),
-       std::nullopt},
+       nullopt},
       {"#[korvo(bound(serialize = \"T: A\", serialize = \"T: B\", deserialize = 1))] struct S;",
-       none, none, none, none, none, none, list_of({}), std::nullopt},
+       none, none, none, none, none, none, list_of({}), nullopt},
       {"#[korvo(from = \"u8\"y, crate = \"x\"s)] struct S;", none, none, none, none, none, none,
-       none, std::nullopt},
+       none, nullopt},
       {"#[korvo(expecting = \"a \\\"quoted\\\" thing\")] struct S;", none, none, none, none, none,
        none, none, "a \"quoted\" thing"},
       {"#[korvo(expecting = \"x\"y)] struct S;", none, none, none, none, none, none, none, "x"},
@@ -477,8 +477,7 @@ TEST(ContainerAttrTest, TypesPathsBoundsAndTexts) {
     EXPECT_EQ(opt(rec.custom_korvo_path()), want(c.crate));
     EXPECT_EQ(printed_list(rec.ser_bound()), c.ser_bound);
     EXPECT_EQ(printed_list(rec.de_bound()), c.de_bound);
-    EXPECT_EQ(rec.expecting() ? std::optional<std::string>(*rec.expecting()) : std::nullopt,
-              c.expecting);
+    EXPECT_EQ(rec.expecting() ? Optional<std::string>(*rec.expecting()) : nullopt, c.expecting);
   }
 }
 

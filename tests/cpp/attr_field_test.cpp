@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/lexer.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/internals/attr.h"
 #include "src/internals/attr_variant.h"
@@ -38,7 +38,7 @@ struct Read {
   // Every field of the item, struct fields or the fields of each variant in
   // order.
   std::vector<Field> fields;
-  std::optional<SpannedError> error;
+  Optional<SpannedError> error;
 };
 
 // Reads the item the way the input model does: the container first, then
@@ -706,7 +706,7 @@ TEST(FieldAttrTest, NestingPastTheLimit) {
 
   // At the deepest nesting the parser accepts, no error.
   std::string nested = "&'a str";
-  std::optional<TypeSyntax> deepest;
+  Optional<TypeSyntax> deepest;
   for (;;) {
     std::string next = "Box<" + nested + ">";
     Result<TypeSyntax> parsed = parse_type(with_groups(next));

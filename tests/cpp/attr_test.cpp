@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/contents.h"
 #include "platform/meta.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/internals/ctxt.h"
 #include "src/internals/symbol.h"
@@ -117,7 +117,7 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-std::vector<Message> messages_of(const std::optional<SpannedError>& error) {
+std::vector<Message> messages_of(const Optional<SpannedError>& error) {
   std::vector<Message> out;
   if (error)
     for (const ErrorMessage& m : error->messages()) out.push_back({m.text, m.start.id, m.end.id});
@@ -128,7 +128,7 @@ TEST(SlotTest, AttrKeepsTheFirstValueAndReportsLaterKeys) {
   with_ctxt([](Ctxt& cx) {
     auto slot = Attr<std::string>::none(cx, symbol::TAG);
     EXPECT_FALSE(slot.has_value());
-    slot.set_opt(key_at(1), std::nullopt);
+    slot.set_opt(key_at(1), nullopt);
     EXPECT_FALSE(slot.has_value());
     slot.set(key_at(2), "first");
     slot.set(key_at(3), "second");
@@ -159,7 +159,7 @@ TEST(SlotTest, SetIfNoneFillsWithoutTokens) {
     EXPECT_FALSE(std::move(empty).get_with_tokens());
     auto plain = Attr<int>::none(cx, symbol::RENAME);
     plain.set(key_at(5), 1);
-    EXPECT_EQ(std::move(plain).get(), std::optional<int>(1));
+    EXPECT_EQ(std::move(plain).get(), Optional<int>(1));
     EXPECT_FALSE(std::move(cx).check());
   });
 }
@@ -182,15 +182,15 @@ TEST(SlotTest, BoolAttr) {
 TEST(SlotTest, VecAttrReportsOnceAtTheSecondKey) {
   with_ctxt([](Ctxt& cx) {
     auto none = VecAttr<int>::none(cx, symbol::BOUND);
-    EXPECT_EQ(std::move(none).at_most_one(), std::nullopt);
+    EXPECT_EQ(std::move(none).at_most_one(), nullopt);
     auto one = VecAttr<int>::none(cx, symbol::BOUND);
     one.insert(key_at(1), 10);
-    EXPECT_EQ(std::move(one).at_most_one(), std::optional<int>(10));
+    EXPECT_EQ(std::move(one).at_most_one(), Optional<int>(10));
     auto three = VecAttr<int>::none(cx, symbol::BOUND);
     three.insert(key_at(2), 1);
     three.insert(key_at(3), 2);
     three.insert(key_at(4), 3);
-    EXPECT_EQ(std::move(three).at_most_one(), std::nullopt);
+    EXPECT_EQ(std::move(three).at_most_one(), nullopt);
     auto many = VecAttr<int>::none(cx, symbol::RENAME);
     many.insert(key_at(5), 1);
     many.insert(key_at(6), 2);
@@ -208,7 +208,7 @@ TEST(SlotTest, VecAttrReportsOnceAtTheSecondKey) {
 // error returned ends the walk and is recorded, as the record readers do.
 template <class F>
 void walk(const ParsedItem& parsed, const Ctxt& cx, F&& reader) {
-  std::optional<SpannedError> error = parse_nested_items(
+  Optional<SpannedError> error = parse_nested_items(
       parsed.item.attrs.front(), [&](MetaItemCursor& meta) -> Status { return reader(meta); });
   if (error) cx.parse_error(std::move(*error));
 }
@@ -256,13 +256,13 @@ TEST(ReaderTest, BorrowedLifetimes) {
   for (const Case& c : cases) {
     auto parsed = parse_source("#[korvo(borrow = " + c.value + ")] struct S;");
     ASSERT_TRUE(parsed);
-    std::optional<std::set<LifetimeSyntax>> got;
-    std::optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
+    Optional<std::set<LifetimeSyntax>> got;
+    Optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
       walk(*parsed, cx, [&](MetaItemCursor& meta) -> Status {
         auto set = parse_lit_into_lifetimes(cx, meta);
         if (!set) return std::move(set).error();
         got = std::move(*set);
-        return std::nullopt;
+        return nullopt;
       });
       return std::move(cx).check();
     });
@@ -281,7 +281,7 @@ std::string texts(const std::vector<StringLiteralSyntax>& lits) {
 TEST(ReaderTest, MultipleRenames) {
   struct Case {
     std::string attr;
-    std::optional<std::string> ser;
+    Optional<std::string> ser;
     std::string de;
     std::vector<Want> messages;
   };
@@ -289,17 +289,17 @@ TEST(ReaderTest, MultipleRenames) {
       {"rename = \"a\"", "a", "a", {}},
       {"rename(serialize = \"a\")", "a", "", {}},
       // Every deserialize value, in order, none a duplicate.
-      {"rename(deserialize = \"a\", deserialize = \"b\")", std::nullopt, "a b", {}},
+      {"rename(deserialize = \"a\", deserialize = \"b\")", nullopt, "a b", {}},
       {"rename(serialize = \"a\", deserialize = \"c\", serialize = \"b\",)",
-       std::nullopt,
+       nullopt,
        "c",
        {{"duplicate korvo attribute `rename`", {"serialize", 2}}}},
       {"rename(serialize = 1, deserialize = \"c\")",
-       std::nullopt,
+       nullopt,
        "c",
        {{"expected korvo rename attribute to be a string: `serialize = \"...\"`", {"1"}}}},
       {"rename = 1",
-       std::nullopt,
+       nullopt,
        "",
        {{"expected korvo rename attribute to be a string: `rename = \"...\"`", {"1"}}}},
   };
@@ -307,15 +307,14 @@ TEST(ReaderTest, MultipleRenames) {
     auto parsed = parse_source("#[korvo(" + c.attr + ")] struct S;");
     ASSERT_TRUE(parsed);
     bool read = false;
-    std::optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
+    Optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
       walk(*parsed, cx, [&](MetaItemCursor& meta) -> Status {
         auto names = get_multiple_renames(cx, meta);
         if (!names) return std::move(names).error();
         read = true;
-        EXPECT_EQ(names->first ? std::optional(string_value(*names->first)) : std::nullopt, c.ser)
-            << c.attr;
+        EXPECT_EQ(names->first ? Optional(string_value(*names->first)) : nullopt, c.ser) << c.attr;
         EXPECT_EQ(texts(names->second), c.de) << c.attr;
-        return std::nullopt;
+        return nullopt;
       });
       return std::move(cx).check();
     });
@@ -331,23 +330,23 @@ TEST(ReaderTest, SidesOfWherePredicates) {
       "#[korvo(bound(serialize = \"T: A\", deserialize = \"\", serialize = \"x y\"), "
       "bound = \"U: B, V: C\")] struct S;");
   ASSERT_TRUE(parsed);
-  std::vector<std::pair<std::optional<size_t>, std::optional<size_t>>> sizes;
-  std::optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
+  std::vector<std::pair<Optional<size_t>, Optional<size_t>>> sizes;
+  Optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
     walk(*parsed, cx, [&](MetaItemCursor& meta) -> Status {
       auto sides = get_where_predicates(cx, meta);
       if (!sides) return std::move(sides).error();
-      auto size = [](const auto& p) { return p ? std::optional(p->size()) : std::nullopt; };
+      auto size = [](const auto& p) { return p ? Optional(p->size()) : nullopt; };
       sizes.emplace_back(size(sides->first), size(sides->second));
       if (sides->second && !sides->second->empty()) {
         EXPECT_EQ(normalized(tokens_of(sides->second->back())), normalized("V: C"));
       }
-      return std::nullopt;
+      return nullopt;
     });
     return std::move(cx).check();
   });
   ASSERT_EQ(sizes.size(), 2u);
-  EXPECT_EQ(sizes[0], (std::pair<std::optional<size_t>, std::optional<size_t>>(std::nullopt, 0)));
-  EXPECT_EQ(sizes[1], (std::pair<std::optional<size_t>, std::optional<size_t>>(2, 2)));
+  EXPECT_EQ(sizes[0], (std::pair<Optional<size_t>, Optional<size_t>>(nullopt, 0)));
+  EXPECT_EQ(sizes[1], (std::pair<Optional<size_t>, Optional<size_t>>(2, 2)));
   // The unparsable value is reported before the duplicate of its side.
   expect_messages(*parsed, error,
                   {{"*", {"\"x y\""}}, {"duplicate korvo attribute `bound`", {"serialize", 2}}});
@@ -402,8 +401,8 @@ TEST(ReaderTest, ValuesInsideInvisibleGroups) {
       Result<ItemSyntax> syntax = parse_item(*stream);
       ASSERT_TRUE(syntax) << syntax.error().text();
       parsed.item = std::move(*syntax);
-      std::optional<std::string> ser;
-      std::optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
+      Optional<std::string> ser;
+      Optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
         Container record = Container::from_ast(cx, parsed.item);
         ser = record.name().serialize_name().value;
         return std::move(cx).check();

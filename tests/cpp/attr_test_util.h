@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 
 #include "platform/error.h"
 #include "platform/lexer.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/internals/attr.h"
 #include "src/internals/name.h"
@@ -62,7 +62,7 @@ inline bool is_word_char(char c) {
 }
 
 // Byte range of `at` in `source`, or nullopt when it does not occur.
-inline std::optional<std::pair<uint32_t, uint32_t>> locate(std::string_view source, const At& at) {
+inline Optional<std::pair<uint32_t, uint32_t>> locate(std::string_view source, const At& at) {
   if (at.needle.empty()) return std::pair<uint32_t, uint32_t>{0, 0};
   int seen = 0;
   for (size_t pos = source.find(at.needle); pos != std::string_view::npos;
@@ -74,7 +74,7 @@ inline std::optional<std::pair<uint32_t, uint32_t>> locate(std::string_view sour
     if (starts_word || ends_word) continue;
     if (++seen == at.nth) return std::pair<uint32_t, uint32_t>(pos, end);
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 inline std::string describe(std::string_view source, uint32_t begin, uint32_t end) {
@@ -83,7 +83,7 @@ inline std::string describe(std::string_view source, uint32_t begin, uint32_t en
          ".." + std::to_string(end);
 }
 
-inline void expect_messages(const ParsedItem& parsed, const std::optional<SpannedError>& error,
+inline void expect_messages(const ParsedItem& parsed, const Optional<SpannedError>& error,
                             const std::vector<Want>& want) {
   std::vector<ErrorMessage> got;
   if (error) got = error->messages();

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/internals/attr.h"
 #include "src/internals/ctxt.h"
@@ -32,7 +32,7 @@ using attr_testing::Want;
 struct Read {
   std::unique_ptr<ParsedItem> parsed;
   std::vector<Variant> variants;
-  std::optional<SpannedError> error;
+  Optional<SpannedError> error;
 };
 
 // Reads every variant of the enum in `source`, in order.

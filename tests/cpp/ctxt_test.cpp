@@ -56,7 +56,7 @@ std::string internal_error_of(void (*f)()) {
 
 // Records through `record`, then checks: what the expansions do.
 template <class Record>
-std::optional<SpannedError> recorded(Record record) {
+Optional<SpannedError> recorded(Record record) {
   return with_ctxt([&](Ctxt& cx) {
     record(cx);
     return std::move(cx).check();
@@ -66,9 +66,9 @@ std::optional<SpannedError> recorded(Record record) {
 TEST(CtxtTest, NothingRecordedChecksCleanAndFinishesSilently) {
   bool was_open = false;
   bool now_checked = false;
-  std::optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
+  Optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
     was_open = !cx.checked();
-    std::optional<SpannedError> e = std::move(cx).check();
+    Optional<SpannedError> e = std::move(cx).check();
     now_checked = cx.checked();
     cx.finish();
     return e;
@@ -79,7 +79,7 @@ TEST(CtxtTest, NothingRecordedChecksCleanAndFinishesSilently) {
 }
 
 TEST(CtxtTest, RecordsKeepOrderAndSpans) {
-  std::optional<SpannedError> error = recorded([](const Ctxt& cx) {
+  Optional<SpannedError> error = recorded([](const Ctxt& cx) {
     cx.error_spanned_by(ident_at("a", 1), "A");
     cx.error_spanned_by(Node{{2, 3, 4}}, std::string("B"));
     cx.error_spanned_by(TokenTree::ident("c", Span{5}), std::string_view("C"));
@@ -96,7 +96,7 @@ TEST(CtxtTest, RecordsKeepOrderAndSpans) {
 }
 
 TEST(CtxtTest, ElementWithoutTokensStandsAtCallSite) {
-  std::optional<SpannedError> error = recorded([](const Ctxt& cx) {
+  Optional<SpannedError> error = recorded([](const Ctxt& cx) {
     cx.error_spanned_by(TokenStream(), "empty stream");
     cx.error_spanned_by(Node{}, Rendered{});
   });
@@ -108,7 +108,7 @@ TEST(CtxtTest, ParseErrorKeepsItsMessagesAmongTheOthers) {
   SpannedError parsed(Span{7}, Span{9}, "expected `,`");
   parsed.absorb(SpannedError(Span{10}, "second parser message"));
 
-  std::optional<SpannedError> error = recorded([&](const Ctxt& cx) {
+  Optional<SpannedError> error = recorded([&](const Ctxt& cx) {
     cx.error_spanned_by(ident_at("a", 1), "before");
     cx.parse_error(parsed);
     cx.error_spanned_by(ident_at("b", 2), "after");

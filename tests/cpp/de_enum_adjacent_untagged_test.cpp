@@ -2,12 +2,12 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/tokens.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
@@ -74,8 +74,7 @@ void expect_untagged_bodies(const std::vector<Case>& cases) {
     ASSERT_TRUE(p);
     with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
                          std::span<const Variant> variants) {
-      const Fragment body =
-          de::enum_untagged::deserialize(params, variants, cont.attrs, std::nullopt);
+      const Fragment body = de::enum_untagged::deserialize(params, variants, cont.attrs, nullopt);
       EXPECT_TRUE(body.is_block()) << c.source;
       EXPECT_TRUE(SameTokens(body.tokens, c.body)) << "  in: " << c.source;
     });
@@ -210,7 +209,7 @@ TEST(DeEnumUntagged, Spans) {
           }
         }
         EXPECT_EQ(paths, 2u);
-        const Fragment body = de::enum_untagged::deserialize(params, v, cont.attrs, std::nullopt);
+        const Fragment body = de::enum_untagged::deserialize(params, v, cont.attrs, nullopt);
         for (const TokenTree& t : flatten(body.tokens)) {
           if (t.is_literal()) {
             EXPECT_TRUE(t.span().is_call_site()) << t.to_string();

@@ -193,7 +193,7 @@ TEST(DeEnumDispatch, EachTaggingStyleGetsItsOwnBody) {
       {"#[korvo(untagged)] enum E { A, B(u8) }",
        [](const de::Parameters& params, std::span<const Variant> v,
           const internals::attr::Container& attrs) {
-         return de::enum_untagged::deserialize(params, v, attrs, std::nullopt);
+         return de::enum_untagged::deserialize(params, v, attrs, nullopt);
        }},
   };
   for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 #include "src/de.h"
 #include "src/de/identifier.h"
 #include "src/fragment.h"
@@ -126,7 +126,7 @@ TEST(DeIdentifierGenerated, UnknownFieldsFailAgainstFields) {
   const std::set<Name> a = names({"a"});
   const std::set<Name> c = names({"c"});
   const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}, {de::field_i(2), &c}};
-  Fragment out = deserialize_generated(fields, false, false, std::nullopt, std::nullopt);
+  Fragment out = deserialize_generated(fields, false, false, nullopt, nullopt);
   EXPECT_TRUE(SameTokens(head(out.tokens, 7),
                          "#[allow(non_camel_case_types)] #[doc(hidden)] enum __Field { __field0, "
                          "__field2, }"));
@@ -217,7 +217,7 @@ TEST(DeIdentifierGenerated, FlattenCapturesEveryUnknownKey) {
 TEST(DeIdentifierGenerated, VariantsNeverCaptureEvenWithFlatten) {
   const std::set<Name> a = names({"A"});
   const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}};
-  Fragment out = deserialize_generated(fields, true, true, std::nullopt, std::nullopt);
+  Fragment out = deserialize_generated(fields, true, true, nullopt, nullopt);
   std::string text = show(out.tokens);
   EXPECT_TRUE(
       SameTokens(head(out.tokens, 7),
@@ -243,8 +243,8 @@ TEST(DeIdentifierMethods, AliasesInTextOrderWithTheirSpans) {
         const auto& fs = cont.data.as_struct()->fields;
         const std::vector<FieldWithAliases> fields = {{de::field_i(0), &fs[0].attrs.aliases()},
                                                       {de::field_i(1), &fs[1].attrs.aliases()}};
-        Fragment out = deserialize_identifier(lex_call_site("__Field"), fields, false, std::nullopt,
-                                              std::nullopt, false, std::nullopt);
+        Fragment out = deserialize_identifier(lex_call_site("__Field"), fields, false, nullopt,
+                                              nullopt, false, nullopt);
         const std::string ok = "_korvo::__private229::Ok";
         const std::string arms = "\"a\" => " + ok + "(__Field::__field0), \"b\" => " + ok +
                                  "(__Field::__field0), \"c\" => " + ok +
@@ -303,8 +303,8 @@ TEST(DeIdentifierMethods, BytesOfNamesAreEscaped) {
   // A name with a quote, a backslash and a non-ASCII character.
   const std::set<Name> a = names({"a\"b\\c\xc3\xa9"});
   const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}};
-  Fragment out = deserialize_identifier(lex_call_site("__Field"), fields, false, std::nullopt,
-                                        std::nullopt, false, std::nullopt);
+  Fragment out = deserialize_identifier(lex_call_site("__Field"), fields, false, nullopt, nullopt,
+                                        false, nullopt);
   const TokenStream bytes = method(out.tokens, "visit_bytes");
   const TokenStream str = method(out.tokens, "visit_str");
   ASSERT_FALSE(bytes.empty());

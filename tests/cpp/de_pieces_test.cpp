@@ -80,7 +80,7 @@ TEST(DeParameters, DeLifetimeParamIsAtTheCallSite) {
   auto p = gen_testing::parse("struct S<'a> { x: &'a str }");
   ASSERT_TRUE(p);
   with_de_params(*p, [&](const Container&, const de::Parameters& params) {
-    std::optional<ParamSyntax> param = params.borrowed_lifetimes.de_lifetime_param();
+    Optional<ParamSyntax> param = params.borrowed_lifetimes.de_lifetime_param();
     ASSERT_TRUE(param);
     EXPECT_TRUE(param->attrs.empty());
     TokenStream out = tokens_of(*param);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/de.h"
 #include "src/de/tuple.h"
@@ -330,7 +330,7 @@ TEST(DeTuple, FlattenedFieldIsAnInternalError) {
   auto p = gen_testing::parse("struct T(#[korvo(flatten)] u8, u16);");
   ASSERT_TRUE(p);
   internals::with_ctxt([&](internals::Ctxt& cx) {
-    std::optional<Container> cont =
+    Optional<Container> cont =
         Container::from_ast(cx, p->item, internals::Derive::Deserialize, private_::ident());
     EXPECT_TRUE(std::move(cx).check());
     ASSERT_TRUE(cont);

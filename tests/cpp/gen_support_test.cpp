@@ -302,7 +302,7 @@ TEST(AllowDeprecated, DecidedByItemAndVariantAttributes) {
     auto p = gen_testing::parse(c.item);
     ASSERT_TRUE(p);
     EXPECT_EQ(deprecated::should_allow_deprecated(p->item), c.allow) << c.item;
-    std::optional<TokenStream> attr = deprecated::allow_deprecated(p->item);
+    Optional<TokenStream> attr = deprecated::allow_deprecated(p->item);
     ASSERT_EQ(attr.has_value(), c.allow) << c.item;
     if (attr) {
       EXPECT_TRUE(SameTokens(*attr, "#[allow(deprecated)]"));

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 
 #include "platform/error.h"
 #include "platform/lexer.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
 #include "src/de.h"
@@ -140,9 +140,9 @@ template <class F>
 void with_container(const Parsed& p, F&& body,
                     internals::Derive derive = internals::Derive::Serialize) {
   internals::with_ctxt([&](internals::Ctxt& cx) {
-    std::optional<internals::Container> cont =
+    Optional<internals::Container> cont =
         internals::Container::from_ast(cx, p.item, derive, private_::ident());
-    std::optional<SpannedError> errors = std::move(cx).check();
+    Optional<SpannedError> errors = std::move(cx).check();
     if (errors) {
       ADD_FAILURE() << "attribute errors: " << errors->text() << "\n  in: " << p.source;
       return;

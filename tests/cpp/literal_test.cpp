@@ -86,7 +86,7 @@ TEST(AnalyzeLiteral, KindsValuesAndSuffixes) {
       {"2.0_f64", LiteralKind::Float, "2.0_", "f64"},
   };
   for (const Case& c : cases) {
-    std::optional<LiteralInfo> info = analyze_literal(c.text);
+    Optional<LiteralInfo> info = analyze_literal(c.text);
     ASSERT_TRUE(info.has_value()) << c.text;
     EXPECT_STREQ(kind_name(info->kind), kind_name(c.kind)) << c.text;
     EXPECT_EQ(info->value, c.value) << c.text;
@@ -167,20 +167,19 @@ TEST(AnalyzeLiteral, ReadsBackWrittenLiterals) {
   for (int iter = 0; iter < 3000; ++iter) {
     std::string text;
     for (int k = len(rng); k > 0; --k) text += pieces[pick(rng)];
-    std::optional<LiteralInfo> s = analyze_literal(string_literal_text(text));
+    Optional<LiteralInfo> s = analyze_literal(string_literal_text(text));
     ASSERT_TRUE(s.has_value()) << string_literal_text(text);
     EXPECT_EQ(s->kind, LiteralKind::Str);
     EXPECT_EQ(s->value, text) << string_literal_text(text);
 
     std::string bytes;
     for (int k = len(rng); k > 0; --k) bytes += static_cast<char>(byte(rng));
-    std::optional<LiteralInfo> b = analyze_literal(byte_string_literal_text(bytes));
+    Optional<LiteralInfo> b = analyze_literal(byte_string_literal_text(bytes));
     ASSERT_TRUE(b.has_value()) << byte_string_literal_text(bytes);
     EXPECT_EQ(b->kind, LiteralKind::ByteStr);
     EXPECT_EQ(b->value, bytes);
   }
-  std::optional<LiteralInfo> n =
-      analyze_literal(integer_literal_text(18446744073709551615u, "u64"));
+  Optional<LiteralInfo> n = analyze_literal(integer_literal_text(18446744073709551615u, "u64"));
   ASSERT_TRUE(n.has_value());
   EXPECT_EQ(n->kind, LiteralKind::Integer);
   EXPECT_EQ(n->value, "18446744073709551615");

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "tests/cpp/item_test_util.h"
 
@@ -14,12 +14,12 @@ namespace {
 
 using item_test::Source;
 
-std::optional<AttributeSyntax> attribute_of(const Source& s) {
+Optional<AttributeSyntax> attribute_of(const Source& s) {
   ParseCursor c(s.tokens);
   Result<AttributeSyntax> attr = parse_attribute(c);
   if (!attr) {
     ADD_FAILURE() << "`" << s.text << "`: " << attr.error().text();
-    return std::nullopt;
+    return nullopt;
   }
   EXPECT_TRUE(c.at_end()) << s.text;
   return std::move(*attr);
@@ -44,10 +44,10 @@ struct Recorder {
   std::vector<std::string> keys;
   std::string prefix;
 
-  std::optional<SpannedError> operator()(MetaItemCursor& meta) {
+  Optional<SpannedError> operator()(MetaItemCursor& meta) {
     std::string key = key_text(meta);
     keys.push_back(prefix + key);
-    if (key == "transparent" || key == "untagged") return std::nullopt;
+    if (key == "transparent" || key == "untagged") return nullopt;
     if (last_segment(meta) == "fail") return meta.error_at_path("fail");
     if (key == "fail_after" || key == "value_only") {
       Result<ParseCursor*> value = meta.take_value();
@@ -55,7 +55,7 @@ struct Recorder {
       Result<ExpressionSyntax> expr = parse_next<ExpressionSyntax>(**value);
       if (!expr) return std::move(expr).error();
       if (key == "fail_after") return meta.error_at_path("fail_after");
-      return std::nullopt;
+      return nullopt;
     }
     ExpectedSet expected = meta.expected_set();
     if (expected.peek_punct('=')) {
@@ -64,12 +64,12 @@ struct Recorder {
       if (!value) return std::move(value).error();
       Result<ExpressionSyntax> expr = parse_next<ExpressionSyntax>(**value);
       if (!expr) return std::move(expr).error();
-      return std::nullopt;
+      return nullopt;
     }
     if (expected.peek_group(Delimiter::Parenthesis)) {
       std::string saved = prefix;
       prefix += key + ".";
-      std::optional<SpannedError> err =
+      Optional<SpannedError> err =
           parse_nested_items(meta, [this](MetaItemCursor& m) { return (*this)(m); });
       prefix = saved;
       return err;
@@ -88,10 +88,10 @@ struct WalkCase {
 void run_walk_cases(const std::vector<WalkCase>& cases) {
   for (const WalkCase& c : cases) {
     Source s(c.attr);
-    std::optional<AttributeSyntax> attr = attribute_of(s);
+    Optional<AttributeSyntax> attr = attribute_of(s);
     if (!attr) continue;
     Recorder rec;
-    std::optional<SpannedError> err =
+    Optional<SpannedError> err =
         parse_nested_items(*attr, [&rec](MetaItemCursor& m) { return rec(m); });
     EXPECT_EQ(rec.keys, c.keys) << c.attr;
     if (!c.message) {
@@ -157,9 +157,9 @@ TEST(MetaWalk, DollarCrateKey) {
   Result<AttributeSyntax> attr = parse_attribute(c);
   ASSERT_TRUE(attr) << attr.error().text();
   std::vector<std::string> keys;
-  std::optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
+  Optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
     keys.push_back(key_text(meta));
-    return std::optional<SpannedError>(meta.error_at_path("k"));
+    return Optional<SpannedError>(meta.error_at_path("k"));
   });
   ASSERT_TRUE(err);
   EXPECT_EQ(keys, std::vector<std::string>{"$crate::x"});
@@ -188,7 +188,7 @@ TEST(MetaWalk, DeepNestedLists) {
   Result<AttributeSyntax> attr = parse_attribute(c);
   ASSERT_TRUE(attr) << attr.error().text();
   Recorder rec;
-  std::optional<SpannedError> err =
+  Optional<SpannedError> err =
       parse_nested_items(*attr, [&rec](MetaItemCursor& m) { return rec(m); });
   ASSERT_TRUE(err);
   EXPECT_EQ(err->text(), "syntax nested too deeply");
@@ -271,17 +271,17 @@ TEST(MetaWalk, InvisibleGroups) {
 // error_at_path grows with what the handler reads.
 TEST(MetaWalk, ErrorAtPathBeforeAndAfterTheValue) {
   Source s("#[korvo(crate::key = \"v\")]");
-  std::optional<AttributeSyntax> attr = attribute_of(s);
+  Optional<AttributeSyntax> attr = attribute_of(s);
   ASSERT_TRUE(attr);
   std::vector<std::string> covered;
-  std::optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
+  Optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
     covered.push_back(s.covered(meta.error_at_path("x")));
     Result<ParseCursor*> value = meta.take_value();
     EXPECT_TRUE(value);
     covered.push_back(s.covered(meta.error_at_path("x")));
     EXPECT_TRUE(parse_next<ExpressionSyntax>(**value));
     covered.push_back(s.covered(meta.error_at_path("x")));
-    return std::optional<SpannedError>();
+    return Optional<SpannedError>();
   });
   EXPECT_FALSE(err);
   EXPECT_EQ(covered,
@@ -290,16 +290,16 @@ TEST(MetaWalk, ErrorAtPathBeforeAndAfterTheValue) {
 
 TEST(MetaWalk, ParseNextForms) {
   Source s("#[korvo(k = 'a + 'b)]");
-  std::optional<AttributeSyntax> attr = attribute_of(s);
+  Optional<AttributeSyntax> attr = attribute_of(s);
   ASSERT_TRUE(attr);
   std::vector<std::string> read;
-  std::optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
+  Optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
     ParseCursor& in = **meta.take_value();
     Result<LifetimeSyntax> a = parse_next<LifetimeSyntax>(in);
-    if (!a) return std::optional<SpannedError>(std::move(a).error());
+    if (!a) return Optional<SpannedError>(std::move(a).error());
     read.push_back(a->to_string());
     Result<PlusToken> plus = parse_next<PlusToken>(in);
-    if (!plus) return std::optional<SpannedError>(std::move(plus).error());
+    if (!plus) return Optional<SpannedError>(std::move(plus).error());
     read.push_back(s.covered(plus->token.span(), plus->token.span()));
     Result<PlusToken> second_plus = parse_next<PlusToken>(in);
     if (second_plus) {
@@ -308,7 +308,7 @@ TEST(MetaWalk, ParseNextForms) {
       EXPECT_EQ(second_plus.error().text(), "expected `+`, found `'b`");
     }
     Result<LifetimeSyntax> b = parse_next<LifetimeSyntax>(in);
-    if (!b) return std::optional<SpannedError>(std::move(b).error());
+    if (!b) return Optional<SpannedError>(std::move(b).error());
     read.push_back(b->to_string());
     Result<LifetimeSyntax> c = parse_next<LifetimeSyntax>(in);
     if (c) {
@@ -316,7 +316,7 @@ TEST(MetaWalk, ParseNextForms) {
     } else {
       EXPECT_EQ(c.error().text(), "expected lifetime, found `)`");
     }
-    return std::optional<SpannedError>();
+    return Optional<SpannedError>();
   });
   EXPECT_FALSE(err) << err->text();
   EXPECT_EQ(read, (std::vector<std::string>{"'a", "+", "'b"}));
@@ -343,7 +343,7 @@ TEST(AttributeArgs, TreesOfTheList) {
   };
   for (const Case& c : cases) {
     Source s(c.attr);
-    std::optional<AttributeSyntax> attr = attribute_of(s);
+    Optional<AttributeSyntax> attr = attribute_of(s);
     if (!attr) continue;
     Result<TokenStream> trees = parse_attribute_args(*attr);
     if (!c.trees) {
@@ -355,7 +355,7 @@ TEST(AttributeArgs, TreesOfTheList) {
   }
   // Nested groups are kept whole, with their spans.
   Source s("#[repr(packed(2))]");
-  std::optional<AttributeSyntax> attr = attribute_of(s);
+  Optional<AttributeSyntax> attr = attribute_of(s);
   ASSERT_TRUE(attr);
   Result<TokenStream> trees = parse_attribute_args(*attr);
   ASSERT_TRUE(trees);

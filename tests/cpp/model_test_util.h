@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/front.h"
 #include "src/internals/ast.h"
@@ -31,7 +31,7 @@ using attr_testing::Want;
 
 struct Road {
   std::unique_ptr<ParsedItem> parsed;
-  std::optional<SpannedError> error;
+  Optional<SpannedError> error;
   // How often the front end handed over a checked model.
   int generated = 0;
 };
@@ -62,7 +62,7 @@ inline Road run_from_ast(std::string_view source, Derive derive,
   road.parsed = parse_source(source);
   if (!road.parsed) return road;
   with_ctxt([&](Ctxt& cx) {
-    std::optional<Container> cont =
+    Optional<Container> cont =
         Container::from_ast(cx, road.parsed->item, derive, private_::ident());
     if (cont) {
       ++road.generated;

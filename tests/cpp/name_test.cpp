@@ -17,8 +17,8 @@ static_assert(MessageText<Name>);
 
 // Stand-ins for the attribute slots: `get` consumes and gives the values.
 struct OneName {
-  std::optional<Name> value;
-  std::optional<Name> get() && { return std::move(value); }
+  Optional<Name> value;
+  Optional<Name> get() && { return std::move(value); }
 };
 struct ManyNames {
   std::vector<Name> values;
@@ -115,7 +115,7 @@ TEST(NameTest, NonIdentifierIsInternalError) {
 
 TEST(MultiNameTest, SourceNameStandsInForBothSides) {
   Name source{"field", Span{3}};
-  MultiName name = MultiName::from_attrs(source, std::nullopt, std::nullopt, {});
+  MultiName name = MultiName::from_attrs(source, nullopt, nullopt, {});
   EXPECT_EQ(name.serialize_name().value, "field");
   EXPECT_EQ(name.serialize_name().span.id, 3u);
   EXPECT_EQ(name.deserialize_name().value, "field");
@@ -140,8 +140,7 @@ TEST(MultiNameTest, SourceNameStandsInForBothSides) {
 }
 
 TEST(MultiNameTest, GivenNamesKeepTheirSpans) {
-  MultiName ser_only =
-      MultiName::from_attrs(Name{"f", Span{1}}, Name{"out", Span{2}}, std::nullopt);
+  MultiName ser_only = MultiName::from_attrs(Name{"f", Span{1}}, Name{"out", Span{2}}, nullopt);
   EXPECT_TRUE(ser_only.serialize_given());
   EXPECT_FALSE(ser_only.deserialize_given());
   EXPECT_EQ(ser_only.serialize_name().value, "out");
@@ -159,13 +158,13 @@ TEST(MultiNameTest, GivenNamesKeepTheirSpans) {
 }
 
 TEST(MultiNameTest, AliasesAreOrderedAndFirstOfATextWins) {
-  MultiName twice = MultiName::from_attrs(Name{"f", Span{1}}, std::nullopt, std::nullopt,
+  MultiName twice = MultiName::from_attrs(Name{"f", Span{1}}, nullopt, nullopt,
                                           {Name{"b", Span{10}}, Name{"b", Span{11}}});
   EXPECT_EQ(listed(twice.deserialize_aliases()),
             (std::vector<std::pair<std::string, uint32_t>>{{"b", 10}}));
 
   MultiName three =
-      MultiName::from_attrs(Name{"f", Span{1}}, std::nullopt, std::nullopt,
+      MultiName::from_attrs(Name{"f", Span{1}}, nullopt, nullopt,
                             {Name{"b", Span{10}}, Name{"B", Span{11}}, Name{"a", Span{12}}});
   EXPECT_EQ(listed(three.deserialize_aliases()),
             (std::vector<std::pair<std::string, uint32_t>>{{"B", 11}, {"a", 12}, {"b", 10}}));
@@ -173,8 +172,8 @@ TEST(MultiNameTest, AliasesAreOrderedAndFirstOfATextWins) {
 
 TEST(MultiNameTest, FromSlots) {
   // A container passes no alias slot: never any alias.
-  MultiName container = MultiName::from_attrs(Name{"Item", Span{1}}, OneName{Name{"x", Span{2}}},
-                                              OneName{std::nullopt});
+  MultiName container =
+      MultiName::from_attrs(Name{"Item", Span{1}}, OneName{Name{"x", Span{2}}}, OneName{nullopt});
   EXPECT_EQ(container.serialize_name().value, "x");
   EXPECT_TRUE(container.serialize_given());
   EXPECT_EQ(container.deserialize_name().value, "Item");
@@ -182,7 +181,7 @@ TEST(MultiNameTest, FromSlots) {
   EXPECT_TRUE(container.deserialize_aliases().empty());
 
   MultiName field = MultiName::from_attrs(
-      Name{"0", Span{}}, OneName{std::nullopt}, OneName{Name{"d", Span{4}}},
+      Name{"0", Span{}}, OneName{nullopt}, OneName{Name{"d", Span{4}}},
       ManyNames{{Name{"d", Span{4}}, Name{"c", Span{5}}, Name{"d", Span{6}}}});
   EXPECT_EQ(field.serialize_name().value, "0");
   EXPECT_TRUE(field.serialize_name().span.is_call_site());

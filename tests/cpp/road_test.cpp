@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/contents.h"
 #include "platform/internal_error.h"
 #include "platform/lexer.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "src/front.h"
 #include "src/lib.h"
@@ -39,11 +39,11 @@ struct Input {
 
 // The messages of an entry's output, which must consist of nothing but
 // `::core::compile_error!{"..."}` calls; nullopt (with a failure) otherwise.
-std::optional<SpannedError> compile_errors(const TokenStream& out) {
-  std::optional<SpannedError> errors;
+Optional<SpannedError> compile_errors(const TokenStream& out) {
+  Optional<SpannedError> errors;
   if (out.size() % 8 != 0) {
     ADD_FAILURE() << "not a list of compile errors: " << out.to_string();
-    return std::nullopt;
+    return nullopt;
   }
   for (size_t i = 0; i < out.size(); i += 8) {
     const bool shape = out[i].is_punct(':') && out[i + 1].is_punct(':') &&
@@ -53,7 +53,7 @@ std::optional<SpannedError> compile_errors(const TokenStream& out) {
                        out[i + 7].stream().size() == 1 && out[i + 7].stream()[0].is_literal();
     if (!shape) {
       ADD_FAILURE() << "not a compile error: " << out.to_string();
-      return std::nullopt;
+      return nullopt;
     }
     StringLiteralSyntax lit{SyntaxToken(out[i + 7].stream()[0])};
     SpannedError one(out[i].span(), out[i + 7].span(), string_value(lit));
@@ -84,7 +84,7 @@ void expect_entry(EntryFn entry, const std::vector<EntryCase>& cases) {
       EXPECT_EQ(out.to_string().find("compile_error"), std::string::npos) << c.source;
       continue;
     }
-    std::optional<SpannedError> errors = compile_errors(out);
+    Optional<SpannedError> errors = compile_errors(out);
     if (!errors) continue;
     internals::attr_testing::ParsedItem shown{c.source, in.map, {}};
     expect_messages(shown, errors, c.messages);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/lexer.h"
+#include "platform/optional.h"
 #include "platform/template.h"
 #include "src/fragment.h"
 #include "src/lib.h"
@@ -219,7 +219,7 @@ TEST(SerParameters, InferredAndExplicitBounds) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
     with_params(*p, [&](const Container&, const ser::Parameters& params) {
-      const std::optional<WhereSyntax>& w = params.bounded_generics.where_clause;
+      const Optional<WhereSyntax>& w = params.bounded_generics.where_clause;
       TokenStream printed;
       if (w && !w->predicates.empty()) printed = tokens_of(*w);
       EXPECT_TRUE(SameTokens(printed, c.where)) << c.source;

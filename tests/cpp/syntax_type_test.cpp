@@ -507,7 +507,7 @@ TEST(SyntaxErrors, MessagesAndSpans) {
   };
   for (const Case& k : cases) {
     Source src(k.text);
-    std::optional<SpannedError> err;
+    Optional<SpannedError> err;
     auto take = [&](const auto& r) {
       if (!r.ok()) err = r.error();
     };

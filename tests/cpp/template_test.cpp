@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/optional.h"
 
 namespace korvo {
 namespace {
@@ -202,9 +202,9 @@ TEST(TemplateText, LiteralsKeepTheirSourceText) {
 TEST(TemplateInterpolation, StreamsTreesAndOptionals) {
   TokenStream value = quote_spanned<"a + b">(Span{4});
   TokenTree name = make_ident("x", Span{3});
-  std::optional<TokenStream> absent;
-  std::optional<TokenStream> present = idents({"W"}, Span{5});
-  std::optional<TokenTree> tree = make_ident("t", Span{6});
+  Optional<TokenStream> absent;
+  Optional<TokenStream> present = idents({"W"}, Span{5});
+  Optional<TokenTree> tree = make_ident("t", Span{6});
   expect_cases({
       {quote<"let #name = #value;">("name"_a = name, "value"_a = value),
        {"let", "x@3", "=", "a@4", "+@4", "b@4", ";"}},
@@ -282,7 +282,7 @@ TEST(TemplateRepetition, AnyIndexableListType) {
   std::array<TokenTree, 2> array = {make_ident("a"), make_ident("b")};
   std::vector<TokenTree> trees = {make_ident("c"), make_ident("d"), make_ident("e")};
   std::span<const TokenTree> span(trees.data() + 1, 2);
-  std::vector<std::optional<TokenStream>> optionals = {idents({"f"}), std::nullopt, idents({"g"})};
+  std::vector<Optional<TokenStream>> optionals = {idents({"f"}), nullopt, idents({"g"})};
   expect_cases({
       {quote<"#(#v),*">("v"_a = array), {"a", ",", "b"}},
       {quote<"#(#v),*">("v"_a = span), {"d", ",", "e"}},
