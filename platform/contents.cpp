@@ -66,8 +66,8 @@ Result<ExpressionPathSyntax> parse_contents<ExpressionPathSyntax>(const StringLi
   return parse_contents_with(lit, [](ParseCursor& c) { return parse_expression_path(c); });
 }
 
-Result<std::vector<PredicateSyntax>> parse_where_predicates(ParseCursor& c) {
-  std::vector<PredicateSyntax> out;
+Result<Vec<PredicateSyntax>> parse_where_predicates(ParseCursor& c) {
+  Vec<PredicateSyntax> out;
   while (!c.at_end()) {
     Result<PredicateSyntax> predicate = parse_predicate(c);
     if (!predicate) return std::move(predicate).error();

@@ -11,13 +11,13 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo {
 
@@ -69,7 +69,7 @@ Result<ExpressionPathSyntax> parse_contents<ExpressionPathSyntax>(const StringLi
 
 // Where-predicates separated by commas up to the end of `c`; a comma after
 // the last is allowed and no text at all is an empty list (`,` alone is not).
-Result<std::vector<PredicateSyntax>> parse_where_predicates(ParseCursor& c);
+Result<Vec<PredicateSyntax>> parse_where_predicates(ParseCursor& c);
 
 // `'a + 'b`, a `+` after the last lifetime allowed, no text at all accepted.
 // Each lifetime goes to `each` as soon as it is read, so one read before a

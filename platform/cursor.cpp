@@ -35,7 +35,7 @@ bool is_none_group(const TokenTree& t) {
 // A None group with no token inside at any depth.
 bool is_hollow(const TokenTree& t) {
   if (!is_none_group(t)) return false;
-  std::vector<const TokenStream*> stack{&t.stream()};
+  Vec<const TokenStream*> stack{&t.stream()};
   while (!stack.empty()) {
     const TokenStream* s = stack.back();
     stack.pop_back();
@@ -115,8 +115,7 @@ std::string_view glue_at(const TokenStream& s, size_t pos) {
 // left; when `marks` is given, each crossing is recorded there.
 struct CursorWalk {
   template <class Frames>
-  static const TokenTree* settle(Frames& frames, std::vector<NoneMark>* marks, bool descend,
-                                 bool after) {
+  static const TokenTree* settle(Frames& frames, Vec<NoneMark>* marks, bool descend, bool after) {
     for (;;) {
       auto& f = frames.back();
       if (f.pos == f.stream->size()) {
@@ -160,7 +159,7 @@ const TokenTree* ParseCursor::peek(size_t n) const {
   size_t k = 0;
   while (k <= n && top.pos + k < s.size() && !is_none_group(s[top.pos + k])) ++k;
   if (k == n + 1) return &s[top.pos + n];
-  std::vector<Frame> walk = frames_;
+  Vec<Frame> walk = frames_;
   for (;;) {
     const TokenTree* t = CursorWalk::settle(walk, nullptr, true, false);
     if (!t || n == 0) return t;
@@ -173,7 +172,7 @@ const TokenTree* ParseCursor::peek_tree() const {
   const Frame& top = frames_.back();
   if (top.pos < top.stream->size() && !is_hollow((*top.stream)[top.pos]))
     return &(*top.stream)[top.pos];
-  std::vector<Frame> walk = frames_;
+  Vec<Frame> walk = frames_;
   return CursorWalk::settle(walk, nullptr, false, false);
 }
 
@@ -202,7 +201,7 @@ std::string_view ParseCursor::peek_op_text(size_t n) const {
   size_t k = 0;
   while (k <= n && top.pos + k < s.size() && !is_none_group(s[top.pos + k])) ++k;
   if (k == n + 1) return glue_at(s, top.pos + n);
-  std::vector<Frame> walk = frames_;
+  Vec<Frame> walk = frames_;
   for (;;) {
     const TokenTree* t = CursorWalk::settle(walk, nullptr, true, false);
     if (!t) return {};
@@ -333,9 +332,9 @@ Result<ParseCursor::Entered> ParseCursor::expect_group(Delimiter d) {
   return error_expected(open ? std::string("`") + open + "`" : std::string("group"));
 }
 
-std::vector<NoneMark> ParseCursor::take_trailing_marks() {
-  std::vector<NoneMark> marks;
-  std::vector<Frame> walk = frames_;
+Vec<NoneMark> ParseCursor::take_trailing_marks() {
+  Vec<NoneMark> marks;
+  Vec<Frame> walk = frames_;
   if (CursorWalk::settle(walk, &marks, false, false) != nullptr) return {};
   frames_ = std::move(walk);
   return marks;

@@ -5,10 +5,10 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "platform/rebuild_assign.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo {
 
@@ -29,7 +29,7 @@ class SpannedError {
   // Appends the other's messages after this one's, keeping their order.
   void absorb(SpannedError other);
 
-  const std::vector<ErrorMessage>& messages() const { return messages_; }
+  const Vec<ErrorMessage>& messages() const { return messages_; }
   // The text form: the first message.
   const std::string& text() const { return messages_.front().text; }
 
@@ -38,7 +38,7 @@ class SpannedError {
   TokenStream error_tokens() const;
 
  private:
-  std::vector<ErrorMessage> messages_;
+  Vec<ErrorMessage> messages_;
 };
 
 // Reached only by a bug: the value of an error, or the error of a value.

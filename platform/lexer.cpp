@@ -461,8 +461,8 @@ class Lexer {
   std::string_view src_;
   SourceMap* map_;
   Span fixed_;
-  std::vector<Frame> frames_;
-  std::vector<TokenTree> trees_;
+  Vec<Frame> frames_;
+  Vec<TokenTree> trees_;
   Optional<SpannedError> err_;
 };
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo {
 
@@ -24,7 +24,7 @@ class SourceMap {
   void reserve(size_t n) { ranges_.reserve(n); }
 
  private:
-  std::vector<std::pair<uint32_t, uint32_t>> ranges_;
+  Vec<std::pair<uint32_t, uint32_t>> ranges_;
 };
 
 // A literal token holds its source text, suffix included, with CR LF read

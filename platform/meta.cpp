@@ -25,7 +25,7 @@ std::string delimiter_text(Delimiter d) {
 }
 
 // "a", "a or b", "a, b or c".
-std::string join_alternatives(const std::vector<std::string>& items) {
+std::string join_alternatives(const Vec<std::string>& items) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += i + 1 == items.size() ? " or " : ", ";
@@ -132,7 +132,7 @@ Result<TokenStream> parse_attribute_args(const AttributeSyntax& attr) {
   if (!list) return std::move(list).error();
   TokenStream out;
   // Invisible groups nest without bound, so they are flattened with a stack.
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&(*list)->tokens(), 0}};
+  Vec<std::pair<const TokenStream*, size_t>> stack{{&(*list)->tokens(), 0}};
   while (!stack.empty()) {
     auto& [stream, pos] = stack.back();
     if (pos == stream->size()) {

@@ -14,13 +14,13 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo {
 
@@ -38,7 +38,7 @@ class ExpectedSet {
 
  private:
   const ParseCursor* c_;
-  std::vector<std::string> asked_;
+  Vec<std::string> asked_;
 };
 
 // The item under the walk: its key path as written and the cursor standing

@@ -683,8 +683,8 @@ class ExprParser {
   }
 
   ParseCursor& c_;
-  std::vector<SyntaxToken> own_log_;
-  std::vector<SyntaxToken>* log_ = nullptr;
+  Vec<SyntaxToken> own_log_;
+  Vec<SyntaxToken>* log_ = nullptr;
   bool owns_log_ = false;
 };
 

@@ -21,8 +21,8 @@ Result<SeparatedList<LifetimeSyntax>> parse_lifetime_bounds(ParseCursor& c) {
 
 // A const default: a block, an identifier, a literal or `-literal`, or an
 // expression fragment.
-Result<std::vector<SyntaxToken>> parse_const_default(ParseCursor& c) {
-  std::vector<SyntaxToken> out;
+Result<Vec<SyntaxToken>> parse_const_default(ParseCursor& c) {
+  Vec<SyntaxToken> out;
   if (c.peek_group(Delimiter::None)) {
     out.push_back(c.advance_tree());
     return out;

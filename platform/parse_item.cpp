@@ -68,8 +68,8 @@ Result<AttributeSyntax> parse_attribute(ParseCursor& c) {
   return attr;
 }
 
-Result<std::vector<AttributeSyntax>> parse_outer_attributes(ParseCursor& c) {
-  std::vector<AttributeSyntax> attrs;
+Result<Vec<AttributeSyntax>> parse_outer_attributes(ParseCursor& c) {
+  Vec<AttributeSyntax> attrs;
   while (c.peek_punct('#')) {
     Result<AttributeSyntax> attr = parse_attribute(c);
     if (!attr) return std::move(attr).error();
@@ -116,7 +116,7 @@ Result<VisibilitySyntax> parse_visibility(ParseCursor& c) {
 
 Result<FieldSyntax> parse_field(ParseCursor& c, bool named) {
   FieldSyntax field;
-  Result<std::vector<AttributeSyntax>> attrs = parse_outer_attributes(c);
+  Result<Vec<AttributeSyntax>> attrs = parse_outer_attributes(c);
   if (!attrs) return std::move(attrs).error();
   field.attrs = std::move(*attrs);
   Result<VisibilitySyntax> vis = parse_visibility(c);
@@ -162,7 +162,7 @@ Result<FieldListSyntax> parse_field_list(ParseCursor& c) {
 
 Result<VariantSyntax> parse_variant(ParseCursor& c) {
   VariantSyntax variant;
-  Result<std::vector<AttributeSyntax>> attrs = parse_outer_attributes(c);
+  Result<Vec<AttributeSyntax>> attrs = parse_outer_attributes(c);
   if (!attrs) return std::move(attrs).error();
   variant.attrs = std::move(*attrs);
   if (c.peek_keyword("pub"))
@@ -243,7 +243,7 @@ Result<ItemSyntax::Union> parse_union_data(ParseCursor& c, GenericsSyntax& gener
 
 Result<ItemSyntax> parse_item(ParseCursor& c) {
   ItemSyntax item;
-  Result<std::vector<AttributeSyntax>> attrs = parse_outer_attributes(c);
+  Result<Vec<AttributeSyntax>> attrs = parse_outer_attributes(c);
   if (!attrs) return std::move(attrs).error();
   item.attrs = std::move(*attrs);
   Result<VisibilitySyntax> vis = parse_visibility(c);
@@ -282,9 +282,9 @@ namespace {
 
 // Empty invisible groups after the item's last token ride on it, so that
 // the item prints back whole.
-void keep_trailing_marks(ItemSyntax& item, std::vector<NoneMark> marks) {
+void keep_trailing_marks(ItemSyntax& item, Vec<NoneMark> marks) {
   if (marks.empty()) return;
-  std::vector<NoneMark>* into = nullptr;
+  Vec<NoneMark>* into = nullptr;
   if (ItemSyntax::Struct* s = get_if<ItemSyntax::Struct>(&item.data))
     into = s->semi ? &s->semi->marks : &s->fields.group.marks;
   else if (ItemSyntax::Enum* e = get_if<ItemSyntax::Enum>(&item.data))

@@ -372,8 +372,8 @@ bool is_modifier_start(const ParseCursor& c) {
 }
 
 // `?`, `!`, `~const`, `const`, `async`.
-Result<std::vector<SyntaxToken>> parse_modifiers(ParseCursor& c) {
-  std::vector<SyntaxToken> out;
+Result<Vec<SyntaxToken>> parse_modifiers(ParseCursor& c) {
+  Vec<SyntaxToken> out;
   while (is_modifier_start(c)) {
     bool tilde = c.peek_punct('~');
     out.push_back(c.advance());

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/one_of.h"
 #include "platform/optional.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo {
 
@@ -48,7 +48,7 @@ struct NoneMark {
 struct SyntaxToken {
   TokenTree tree = TokenTree::ident("");
   // Marks before the token come first, in order, then those after it.
-  std::vector<NoneMark> marks;
+  Vec<NoneMark> marks;
 
   SyntaxToken() = default;
   SyntaxToken(TokenTree t) : tree(std::move(t)) {}
@@ -78,7 +78,7 @@ struct SyntaxToken {
 
 // An operator of several punct characters (`::`, `->`, `..=`), one token each.
 struct OpToken {
-  std::vector<SyntaxToken> chars;
+  Vec<SyntaxToken> chars;
 
   // All characters but the last are joint, all at `span`.
   static OpToken make(std::string_view text, Span span = {});
@@ -91,10 +91,10 @@ struct SyntaxGroup {
   Delimiter delimiter = Delimiter::Parenthesis;
   Span span, open, close;
   // Marks around the group as a whole.
-  std::vector<NoneMark> marks;
+  Vec<NoneMark> marks;
   // Empty None groups inside that no inner token could carry (e.g. `($e)`
   // with an empty `$e`), printed just before the closing delimiter.
-  std::vector<NoneMark> inner;
+  Vec<NoneMark> inner;
 
   SyntaxGroup() = default;
   explicit SyntaxGroup(Delimiter d, Span s = {}) : delimiter(d), span(s), open(s), close(s) {}
@@ -169,8 +169,8 @@ class OptionalBox : public HeapValue<T> {
 // `elements[i]`, and a trailing separator is allowed.
 template <class T, class Sep = SyntaxToken>
 struct SeparatedList {
-  std::vector<T> elements;
-  std::vector<Sep> separators;
+  Vec<T> elements;
+  Vec<Sep> separators;
 
   // Compiled once, in syntax.cpp, like the variants' members: the lists are
   // most of what copying or dropping a node does.
@@ -347,7 +347,7 @@ struct TraitBound {
   Optional<SyntaxGroup> paren;
   OptionalBox<BoundLifetimes> lifetimes;
   // `?`, `~` `const`, `const`, `async`, `!`, as written.
-  std::vector<SyntaxToken> modifiers;
+  Vec<SyntaxToken> modifiers;
   // The modifiers stood before `for<..>` (`?for<'a> Tr`).
   bool modifiers_first = false;
   PathSyntax path;
@@ -357,7 +357,7 @@ struct TraitBound {
 
 // A bound kept as its tokens: `use<'a, T>` capture lists.
 struct VerbatimBound {
-  std::vector<SyntaxToken> tokens;
+  Vec<SyntaxToken> tokens;
 };
 
 struct TypeParamBound {
@@ -373,7 +373,7 @@ using BoundList = SeparatedList<TypeParamBound>;  // separated by `+`
 // A const argument (`3`, `-1`, `{ N + 1 }`, `true`, an expression group),
 // kept as its tokens.
 struct ConstArgument {
-  std::vector<SyntaxToken> tokens;
+  Vec<SyntaxToken> tokens;
 };
 
 // `Item = T`, `Item<'a> = T`.
@@ -442,7 +442,7 @@ struct AttributeSyntax {
 // Types
 
 struct TypeVerbatim {
-  std::vector<SyntaxToken> tokens;
+  Vec<SyntaxToken> tokens;
 };
 
 // `[T; N]`
@@ -466,7 +466,7 @@ struct ArgName {
 };
 
 struct BareFnArg {
-  std::vector<AttributeSyntax> attrs;
+  Vec<AttributeSyntax> attrs;
   Optional<ArgName> name;
   Box<TypeSyntax> ty;
 };
@@ -474,7 +474,7 @@ struct BareFnArg {
 // `...` closing a variadic argument list, with its optional `name:` and a
 // comma after it.
 struct BareVariadic {
-  std::vector<AttributeSyntax> attrs;
+  Vec<AttributeSyntax> attrs;
   Optional<ArgName> name;
   OpToken dots = OpToken::make("...");
   Optional<SyntaxToken> comma;
@@ -610,7 +610,7 @@ struct MemberSyntax {
 };
 
 struct ExprVerbatim {
-  std::vector<SyntaxToken> tokens;
+  Vec<SyntaxToken> tokens;
 };
 
 // A literal token (`"a"`, `1u8`, `'c'`); `true`/`false` are paths.
@@ -636,7 +636,7 @@ struct ExprBinary {
     Box<ExpressionSyntax> right;  // binds tighter than op, but after `+=` and kin
   };
   Box<ExpressionSyntax> first;  // the operand before the first operator
-  std::vector<Link> rest;       // in source order; never empty
+  Vec<Link> rest;               // in source order; never empty
 };
 
 // `-x`, `!x`, `*x`. References `&x` are Verbatim.
@@ -719,7 +719,7 @@ struct TypeParam {
 // `= 3`, `= { N }`, `= -1`, `= M`: kept as tokens.
 struct ConstDefault {
   SyntaxToken eq = SyntaxToken::punct('=');
-  std::vector<SyntaxToken> tokens;
+  Vec<SyntaxToken> tokens;
 };
 
 // `const N: usize = 3`
@@ -732,7 +732,7 @@ struct ConstParam {
 };
 
 struct ParamSyntax {
-  std::vector<AttributeSyntax> attrs;
+  Vec<AttributeSyntax> attrs;
   OneOf<LifetimeParam, TypeParam, ConstParam> kind;
 
   const LifetimeParam* lifetime() const { return get_if<LifetimeParam>(&kind); }
@@ -789,11 +789,11 @@ enum class VisibilityKind : uint8_t { Inherited, Public, Crate, Self, Super, Res
 // `$vis` is an empty None group and prints as one).
 struct VisibilitySyntax {
   VisibilityKind kind = VisibilityKind::Inherited;
-  std::vector<SyntaxToken> tokens;
+  Vec<SyntaxToken> tokens;
 };
 
 struct FieldSyntax {
-  std::vector<AttributeSyntax> attrs;
+  Vec<AttributeSyntax> attrs;
   VisibilitySyntax vis;
   Optional<SyntaxToken> ident;
   Optional<SyntaxToken> colon;
@@ -818,7 +818,7 @@ struct Discriminant {
 };
 
 struct VariantSyntax {
-  std::vector<AttributeSyntax> attrs;
+  Vec<AttributeSyntax> attrs;
   SyntaxToken ident;
   FieldListSyntax fields;
   Optional<Discriminant> discriminant;
@@ -837,7 +837,7 @@ struct ItemSyntax {
     FieldListSyntax fields;  // named
   };
 
-  std::vector<AttributeSyntax> attrs;
+  Vec<AttributeSyntax> attrs;
   VisibilitySyntax vis;
   SyntaxToken keyword = SyntaxToken::ident("struct");  // `struct`, `enum` or `union`
   SyntaxToken ident;
@@ -917,7 +917,7 @@ class ParseCursor {
 
   // Empty None groups left when the cursor consumed nothing (see
   // SyntaxGroup::inner); consumes them.
-  std::vector<NoneMark> take_trailing_marks();
+  Vec<NoneMark> take_trailing_marks();
 
   // --- positions and errors
   // Span of the last token consumed (a group's whole span); the call site
@@ -957,8 +957,8 @@ class ParseCursor {
 
   // Every token consumed from now on (trees at this cursor's level, groups
   // whole) is also appended to `log`; null stops it. Rewinding truncates it.
-  void set_log(std::vector<SyntaxToken>* log) { log_ = log; }
-  std::vector<SyntaxToken>* log() const { return log_; }
+  void set_log(Vec<SyntaxToken>* log) { log_ = log; }
+  Vec<SyntaxToken>* log() const { return log_; }
 
  private:
   struct Frame {
@@ -969,13 +969,13 @@ class ParseCursor {
 
   void finish_consume(SyntaxToken& tok);
 
-  std::vector<Frame> frames_;
+  Vec<Frame> frames_;
   Span end_span_;
   char end_char_ = 0;  // the closing delimiter at end_span_, when known
   Span prev_span_;
   bool consumed_any_ = false;
   size_t depth_ = 0;
-  std::vector<SyntaxToken>* log_ = nullptr;
+  Vec<SyntaxToken>* log_ = nullptr;
 };
 
 struct ParseCursor::Entered {
@@ -984,7 +984,7 @@ struct ParseCursor::Entered {
 };
 
 struct ParseCursor::Checkpoint {
-  std::vector<Frame> frames;
+  Vec<Frame> frames;
   Span prev_span;
   bool consumed_any;
   size_t log_size;
@@ -1029,7 +1029,7 @@ Result<ItemSyntax> parse_item(const TokenStream& tokens);
 Result<ItemSyntax> parse_item(ParseCursor& c);
 Result<AttributeSyntax> parse_attribute(ParseCursor& c);
 // Zero or more `#[..]`.
-Result<std::vector<AttributeSyntax>> parse_outer_attributes(ParseCursor& c);
+Result<Vec<AttributeSyntax>> parse_outer_attributes(ParseCursor& c);
 Result<VisibilitySyntax> parse_visibility(ParseCursor& c);
 Result<FieldListSyntax> parse_field_list(ParseCursor& c);
 Result<FieldSyntax> parse_field(ParseCursor& c, bool named);
@@ -1048,7 +1048,7 @@ class Printer {
   Printer& operator=(const Printer&) = delete;
 
   void token(const SyntaxToken& t);
-  void tokens(const std::vector<SyntaxToken>& ts) {
+  void tokens(const Vec<SyntaxToken>& ts) {
     for (const auto& t : ts) token(t);
   }
   void op(const OpToken& o) { tokens(o.chars); }
@@ -1072,7 +1072,7 @@ class Printer {
   TokenStream& current();
 
   TokenStream& out_;
-  std::vector<Frame> frames_;
+  Vec<Frame> frames_;
 };
 
 // Exact printers: the tokens as they were read.

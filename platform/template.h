@@ -40,10 +40,10 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo {
 
@@ -75,8 +75,8 @@ void emit_tokens(TokenStream& out, Optional<T>&& value) {
 // operator[].
 template <class T>
 inline constexpr bool is_template_list = false;
-template <class T, class A>
-inline constexpr bool is_template_list<std::vector<T, A>> = true;
+template <class T>
+inline constexpr bool is_template_list<Vec<T>> = true;
 template <class T, size_t N>
 inline constexpr bool is_template_list<std::span<T, N>> = true;
 template <class T, size_t N>

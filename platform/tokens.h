@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "platform/vec.h"
 
 namespace korvo {
 
@@ -141,7 +142,7 @@ class TokenStream {
   std::string to_compact_string() const;
 
  private:
-  std::vector<TokenTree> trees_;
+  Vec<TokenTree> trees_;
 };
 
 // A stream of just `tree`.

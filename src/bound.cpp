@@ -113,7 +113,7 @@ GenericsSyntax with_lifetime_bound(const GenericsSyntax& generics, std::string_v
 }
 
 GenericsSyntax with_bound_on_types(const GenericsSyntax& generics,
-                                   const std::vector<const TypeSyntax*>& field_types,
+                                   const Vec<const TypeSyntax*>& field_types,
                                    const PathSyntax& bound) {
   FindTyParams visitor(generics);
   for (const TypeSyntax* ty : field_types) visitor.visit_field(*ty);
@@ -162,7 +162,7 @@ GenericsSyntax with_where_predicates_from_variants(const internals::Container& c
 
 GenericsSyntax with_bound(const internals::Container& container, const GenericsSyntax& generics,
                           const FieldFilter& filter, const PathSyntax& bound) {
-  std::vector<const TypeSyntax*> types;
+  Vec<const TypeSyntax*> types;
   if (const internals::Data::Enum* e = container.data.as_enum()) {
     for (const internals::Variant& variant : e->variants) {
       for (const internals::Field& field : variant.fields) {

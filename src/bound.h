@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/function_ref.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 
 namespace korvo::internals {
 struct Container;
@@ -24,7 +24,7 @@ class Variant;
 
 namespace korvo::bound {
 
-using Predicates = std::vector<PredicateSyntax>;
+using Predicates = Vec<PredicateSyntax>;
 // Whether a field's type counts for inferred bounds; the variant is null for
 // the fields of a struct.
 using FieldFilter =
@@ -57,7 +57,7 @@ GenericsSyntax with_bound(const internals::Container& container, const GenericsS
                           const FieldFilter& filter, const PathSyntax& bound);
 // The same for the types of the selected fields, in field order.
 GenericsSyntax with_bound_on_types(const GenericsSyntax& generics,
-                                   const std::vector<const TypeSyntax*>& field_types,
+                                   const Vec<const TypeSyntax*>& field_types,
                                    const PathSyntax& bound);
 
 // `S<'a, T>: BOUND`. Throws InternalError, as type_of_item.
@@ -102,12 +102,12 @@ class FindTyParams {
   bool is_used(const SyntaxToken& ident) const;
   // `T::Item` field types in the order found, duplicates kept; they borrow
   // from the visited types.
-  const std::vector<const PathTypeSyntax*>& associated_uses() const { return associated_uses_; }
+  const Vec<const PathTypeSyntax*>& associated_uses() const { return associated_uses_; }
 
  private:
   std::set<std::string> declared_params_;
   std::set<std::string> used_params_;
-  std::vector<const PathTypeSyntax*> associated_uses_;
+  Vec<const PathTypeSyntax*> associated_uses_;
   size_t depth_ = 0;
 };
 

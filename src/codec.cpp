@@ -1,9 +1,9 @@
 #include "src/codec.h"
 
 #include <cstring>
-#include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/vec.h"
 #include "src/abi.h"
 
 namespace korvo {
@@ -77,7 +77,7 @@ void put_text(std::string& out, const std::string& text) {
 Result<TokenStream> decode_tokens(std::string_view bytes, uint32_t span_count) {
   Reader r(bytes, span_count);
   // Groups still open, innermost last; the bottom entry is the whole input.
-  std::vector<OpenGroup> stack(1);
+  Vec<OpenGroup> stack(1);
   while (!r.done()) {
     TokenStream& top = stack.back().stream;
     switch (r.u8()) {

@@ -2,12 +2,12 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/one_of_members.h"
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/bound.h"
 #include "src/de/enum_.h"
 #include "src/de/identifier.h"
@@ -291,8 +291,8 @@ Fragment deserialize_transparent(const Container& cont, const Parameters& params
     path = quote_spanned<"_korvo::Deserialize::deserialize">(covering_span(transparent->syntax));
   }
 
-  std::vector<MemberSyntax> members;
-  std::vector<TokenStream> values;
+  Vec<MemberSyntax> members;
+  Vec<TokenStream> values;
   for (const Field& f : s->fields) {
     members.push_back(f.member);
     const attr::Default& def = f.attrs.default_();

@@ -1,10 +1,10 @@
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/private.h"
 
@@ -55,9 +55,9 @@ Fragment deserialize_seq(const TokenStream& target_path, const Parameters& param
                                                       std::to_string(deserialized) + " elements";
   seq_expecting = expecting_text(container_attrs, std::move(seq_expecting));
 
-  std::vector<TokenTree> vars;
-  std::vector<MemberSyntax> members;
-  std::vector<TokenStream> lets;
+  Vec<TokenTree> vars;
+  Vec<MemberSyntax> members;
+  Vec<TokenStream> lets;
   size_t index = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
     const Field& field = fields[i];
@@ -213,14 +213,14 @@ TokenStream unwrap_to_variant_closure(const Parameters& params, const Variant& v
     arg = quote<"__wrap">();
     wrapper = quote<"__wrap.value">();
   } else {
-    std::vector<TokenStream> type_tokens;
+    Vec<TokenStream> type_tokens;
     for (const Field& field : variant.fields) type_tokens.push_back(tokens_of(field.ty));
     arg = quote<"__wrap: (#(#types),*)">("types"_a = type_tokens);
     wrapper = quote<"__wrap">();
   }
 
-  std::vector<MemberSyntax> members;
-  std::vector<TokenTree> positions;
+  Vec<MemberSyntax> members;
+  Vec<TokenTree> positions;
   for (size_t i = 0; i < variant.fields.size(); ++i) {
     members.push_back(variant.fields[i].member);
     positions.push_back(int_literal(i));

@@ -19,7 +19,7 @@ bool allow_lists_deprecated(const AttributeSyntax& attr) {
 
 }  // namespace
 
-bool contains_deprecated(const std::vector<AttributeSyntax>& attributes) {
+bool contains_deprecated(const Vec<AttributeSyntax>& attributes) {
   for (const AttributeSyntax& attr : attributes) {
     if (attr.path.is_ident("deprecated")) return true;
     if (attr.list() && attr.path.is_ident("allow") && allow_lists_deprecated(attr)) return true;

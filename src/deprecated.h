@@ -2,11 +2,10 @@
 // and its variants, which would warn if they are deprecated.
 #pragma once
 
-#include <vector>
-
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo::deprecated {
 
@@ -19,6 +18,6 @@ bool should_allow_deprecated(const ItemSyntax& item);
 
 // A `#[deprecated]` in any form, or an `#[allow(...)]` that lists
 // `deprecated` before anything that is not a plain path.
-bool contains_deprecated(const std::vector<AttributeSyntax>& attributes);
+bool contains_deprecated(const Vec<AttributeSyntax>& attributes);
 
 }  // namespace korvo::deprecated

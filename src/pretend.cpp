@@ -17,15 +17,15 @@ using internals::Style;
 using internals::Variant;
 
 // `__v0`, `__v1`, ... one per field.
-std::vector<TokenTree> placeholders(size_t n) {
-  std::vector<TokenTree> out;
+Vec<TokenTree> placeholders(size_t n) {
+  Vec<TokenTree> out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) out.push_back(make_ident("__v" + std::to_string(i)));
   return out;
 }
 
-std::vector<MemberSyntax> members(const std::vector<Field>& fields) {
-  std::vector<MemberSyntax> out;
+Vec<MemberSyntax> members(const Vec<Field>& fields) {
+  Vec<MemberSyntax> out;
   out.reserve(fields.size());
   for (const Field& field : fields) out.push_back(field.member);
   return out;
@@ -49,8 +49,7 @@ TokenStream pretend_fields_used(const Container& container, bool is_packed) {
                    : pretend_fields_used_struct(container, s.fields);
 }
 
-TokenStream pretend_fields_used_struct(const Container& container,
-                                       const std::vector<Field>& fields) {
+TokenStream pretend_fields_used_struct(const Container& container, const Vec<Field>& fields) {
   return quote<
       "match _korvo::#private::None::<&#ident #ty_generics> {"
       "  _korvo::#private::Some(#ident { #(#members: #values),* }) => {}"
@@ -61,7 +60,7 @@ TokenStream pretend_fields_used_struct(const Container& container,
 }
 
 TokenStream pretend_fields_used_struct_packed(const Container& container,
-                                              const std::vector<Field>& fields) {
+                                              const Vec<Field>& fields) {
   return quote<
       "match _korvo::#private::None::<&#ident #ty_generics> {"
       "  _korvo::#private::Some(__v @ #ident { #(#members: _),* }) => {"
@@ -73,9 +72,8 @@ TokenStream pretend_fields_used_struct_packed(const Container& container,
            "members"_a = members(fields));
 }
 
-TokenStream pretend_fields_used_enum(const Container& container,
-                                     const std::vector<Variant>& variants) {
-  std::vector<TokenStream> patterns;
+TokenStream pretend_fields_used_enum(const Container& container, const Vec<Variant>& variants) {
+  Vec<TokenStream> patterns;
   for (const Variant& variant : variants) {
     if (variant.style == Style::Unit) continue;
     patterns.push_back(quote<"#ident::#variant { #(#members: #values),* }">(
@@ -96,7 +94,7 @@ TokenStream pretend_variants_used(const Container& container) {
   const ExprArgsView turbofish = split_generics(container.generics).expr_args;
   TokenStream out;
   for (const Variant& variant : e->variants) {
-    const std::vector<TokenTree> values = placeholders(variant.fields.size());
+    const Vec<TokenTree> values = placeholders(variant.fields.size());
     TokenStream body;
     switch (variant.style) {
       case Style::Struct:

@@ -3,9 +3,8 @@
 // touches the copy, which would otherwise draw dead-code warnings.
 #pragma once
 
-#include <vector>
-
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo::internals {
 struct Container;
@@ -25,12 +24,12 @@ TokenStream pretend_fields_used(const internals::Container& container, bool is_p
 TokenStream pretend_variants_used(const internals::Container& container);
 
 TokenStream pretend_fields_used_struct(const internals::Container& container,
-                                       const std::vector<internals::Field>& fields);
+                                       const Vec<internals::Field>& fields);
 // Fields of a packed struct are matched with `_` and reached only through
 // `addr_of!`, since borrowing them is not allowed.
 TokenStream pretend_fields_used_struct_packed(const internals::Container& container,
-                                              const std::vector<internals::Field>& fields);
+                                              const Vec<internals::Field>& fields);
 TokenStream pretend_fields_used_enum(const internals::Container& container,
-                                     const std::vector<internals::Variant>& variants);
+                                     const Vec<internals::Variant>& variants);
 
 }  // namespace korvo::pretend

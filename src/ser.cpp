@@ -205,7 +205,7 @@ const internals::Name& container_name(const internals::attr::Container& containe
   return container_attrs.name().serialize_name();
 }
 
-bool any_serialized(const std::vector<internals::Field>& fields) {
+bool any_serialized(const Vec<internals::Field>& fields) {
   for (const internals::Field& field : fields) {
     if (!field.attrs.skip_serializing()) return true;
   }

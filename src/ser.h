@@ -15,13 +15,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/one_of.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/fragment.h"
 #include "src/internals/ast.h"
 #include "src/internals/ctxt.h"
@@ -103,17 +103,14 @@ Fragment serialize_unit_struct(const internals::attr::Container& container_attrs
 // `field` is the struct's only field.
 Fragment serialize_newtype_struct(const Parameters& params, const internals::Field& field,
                                   const internals::attr::Container& container_attrs);
-Fragment serialize_tuple_struct(const Parameters& params,
-                                const std::vector<internals::Field>& fields,
+Fragment serialize_tuple_struct(const Parameters& params, const Vec<internals::Field>& fields,
                                 const internals::attr::Container& container_attrs);
 // Throws InternalError past u32::MAX fields.
-Fragment serialize_struct(const Parameters& params, const std::vector<internals::Field>& fields,
+Fragment serialize_struct(const Parameters& params, const Vec<internals::Field>& fields,
                           const internals::attr::Container& container_attrs);
-Fragment serialize_struct_as_struct(const Parameters& params,
-                                    const std::vector<internals::Field>& fields,
+Fragment serialize_struct_as_struct(const Parameters& params, const Vec<internals::Field>& fields,
                                     const internals::attr::Container& container_attrs);
-Fragment serialize_struct_as_map(const Parameters& params,
-                                 const std::vector<internals::Field>& fields,
+Fragment serialize_struct_as_map(const Parameters& params, const Vec<internals::Field>& fields,
                                  const internals::attr::Container& container_attrs);
 
 // The tag entry of an internally tagged struct, or nothing.
@@ -124,12 +121,12 @@ TokenStream serialize_struct_tag_field(const internals::attr::Container& contain
 // read through the bindings of a variant pattern (`__field{i}` for tuple
 // variants, the field names for struct variants); otherwise through
 // get_member.
-std::vector<TokenStream> serialize_tuple_struct_visitor(const std::vector<internals::Field>& fields,
-                                                        const Parameters& params, bool is_enum,
-                                                        TupleTrait tuple_trait);
-std::vector<TokenStream> serialize_struct_visitor(const std::vector<internals::Field>& fields,
-                                                  const Parameters& params, bool is_enum,
-                                                  StructTrait struct_trait);
+Vec<TokenStream> serialize_tuple_struct_visitor(const Vec<internals::Field>& fields,
+                                                const Parameters& params, bool is_enum,
+                                                TupleTrait tuple_trait);
+Vec<TokenStream> serialize_struct_visitor(const Vec<internals::Field>& fields,
+                                          const Parameters& params, bool is_enum,
+                                          StructTrait struct_trait);
 
 // A reference to one field of the value being serialized. Throws
 // InternalError for a getter outside a remote impl.
@@ -143,7 +140,7 @@ Optional<TokenStream> mut_if(bool is_mut);
 const internals::Name& container_name(const internals::attr::Container& container_attrs);
 
 // Whether any of `fields` is serialized at all.
-bool any_serialized(const std::vector<internals::Field>& fields);
+bool any_serialized(const Vec<internals::Field>& fields);
 
 // ---------------------------------------------------------------------------
 // serialize_with wrappers (ser_with.cpp)
@@ -154,8 +151,8 @@ bool any_serialized(const std::vector<internals::Field>& fields);
 // reference expression is `wrapped_exprs[i]`; both have the same length.
 TokenStream wrap_serialize_with(const Parameters& params,
                                 const ExpressionPathSyntax& serialize_with,
-                                const std::vector<const TypeSyntax*>& wrapped_types,
-                                const std::vector<TokenStream>& wrapped_exprs);
+                                const Vec<const TypeSyntax*>& wrapped_types,
+                                const Vec<TokenStream>& wrapped_exprs);
 TokenStream wrap_serialize_field_with(const Parameters& params, const TypeSyntax& field_ty,
                                       const ExpressionPathSyntax& serialize_with,
                                       const TokenStream& field_expr);
@@ -169,7 +166,7 @@ TokenStream wrap_serialize_variant_with(const Parameters& params,
 
 // `match *self { ... }`, always an expression. Throws InternalError past
 // u32::MAX variants.
-Fragment serialize_enum(const Parameters& params, const std::vector<internals::Variant>& variants,
+Fragment serialize_enum(const Parameters& params, const Vec<internals::Variant>& variants,
                         const internals::attr::Container& container_attrs);
 // One match arm, with its trailing comma or braces.
 TokenStream serialize_variant(const Parameters& params, const internals::Variant& variant,
@@ -226,14 +223,13 @@ struct StructVariantKind {
 
 // Both always give a block.
 Fragment serialize_tuple_variant(const TupleVariantKind& context, const Parameters& params,
-                                 const std::vector<internals::Field>& fields);
+                                 const Vec<internals::Field>& fields);
 // `name` names the struct (or struct variant) towards the serializer.
 Fragment serialize_struct_variant(const StructVariantKind& context, const Parameters& params,
-                                  const std::vector<internals::Field>& fields,
-                                  const internals::Name& name);
+                                  const Vec<internals::Field>& fields, const internals::Name& name);
 Fragment serialize_struct_variant_with_flatten(const StructVariantKind& context,
                                                const Parameters& params,
-                                               const std::vector<internals::Field>& fields,
+                                               const Vec<internals::Field>& fields,
                                                const internals::Name& name);
 
 // The style variant bodies follow: a newtype variant whose field is skipped

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/generics.h"
 #include "platform/internal_error.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/bound.h"
 #include "src/field_i.h"
 #include "src/fragment.h"
@@ -64,14 +64,14 @@ TokenStream variant_pattern(const Parameters& params, const Variant& variant) {
                                                         "ident"_a = variant.ident,
                                                         "binding"_a = de::field_i(0));
     case Style::Tuple: {
-      std::vector<TokenTree> bindings;
+      Vec<TokenTree> bindings;
       bindings.reserve(variant.fields.size());
       for (size_t i = 0; i < variant.fields.size(); ++i) bindings.push_back(de::field_i(i));
       return quote<"#this_value::#ident(#(ref #bindings),*)">(
           "this_value"_a = params.this_value, "ident"_a = variant.ident, "bindings"_a = bindings);
     }
     case Style::Struct: {
-      std::vector<MemberSyntax> members;
+      Vec<MemberSyntax> members;
       members.reserve(variant.fields.size());
       for (const Field& field : variant.fields) members.push_back(field.member);
       return quote<"#this_value::#ident { #(ref #members),* }">(
@@ -83,12 +83,12 @@ TokenStream variant_pattern(const Parameters& params, const Variant& variant) {
 
 }  // namespace
 
-Fragment serialize_enum(const Parameters& params, const std::vector<Variant>& variants,
+Fragment serialize_enum(const Parameters& params, const Vec<Variant>& variants,
                         const internals::attr::Container& container_attrs) {
   if (static_cast<uint64_t>(variants.size()) > std::numeric_limits<uint32_t>::max()) {
     internal_error("assertion failed: variants.len() as u64 <= u64::from(u32::MAX)");
   }
-  std::vector<TokenStream> arms;
+  Vec<TokenStream> arms;
   arms.reserve(variants.size() + 1);
   for (size_t i = 0; i < variants.size(); ++i) {
     arms.push_back(
@@ -307,8 +307,8 @@ Fragment serialize_adjacently_tagged_variant(const Parameters& params, const Var
 
   // The content is a wrapper that borrows every field, skipped ones too, and
   // serializes them in the untagged form (or through serialize_with).
-  std::vector<TokenStream> field_types;
-  std::vector<TokenStream> bindings;
+  Vec<TokenStream> field_types;
+  Vec<TokenStream> bindings;
   field_types.reserve(variant.fields.size());
   bindings.reserve(variant.fields.size());
   for (const Field& field : variant.fields) field_types.push_back(tokens_of(field.ty));

@@ -135,9 +135,9 @@ Fragment serialize_newtype_struct(const Parameters& params, const Field& field,
       "name"_a = container_name(container_attrs), "expr"_a = std::move(expr)));
 }
 
-Fragment serialize_tuple_struct(const Parameters& params, const std::vector<Field>& fields,
+Fragment serialize_tuple_struct(const Parameters& params, const Vec<Field>& fields,
                                 const attr::Container& container_attrs) {
-  std::vector<TokenStream> stmts =
+  Vec<TokenStream> stmts =
       serialize_tuple_struct_visitor(fields, params, false, TupleTrait::SerializeTupleStruct);
   TokenStream len = single_tree(int_literal(0));
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -154,7 +154,7 @@ Fragment serialize_tuple_struct(const Parameters& params, const std::vector<Fiel
           "len"_a = std::move(len), "stmts"_a = stmts));
 }
 
-Fragment serialize_struct(const Parameters& params, const std::vector<Field>& fields,
+Fragment serialize_struct(const Parameters& params, const Vec<Field>& fields,
                           const attr::Container& container_attrs) {
   constexpr uint64_t kMax = UINT32_MAX;
   if (fields.size() > kMax) {
@@ -170,9 +170,9 @@ Fragment serialize_struct(const Parameters& params, const std::vector<Field>& fi
   return serialize_struct_as_struct(params, fields, container_attrs);
 }
 
-Fragment serialize_struct_as_struct(const Parameters& params, const std::vector<Field>& fields,
+Fragment serialize_struct_as_struct(const Parameters& params, const Vec<Field>& fields,
                                     const attr::Container& container_attrs) {
-  std::vector<TokenStream> stmts =
+  Vec<TokenStream> stmts =
       serialize_struct_visitor(fields, params, false, StructTrait::SerializeStruct);
   TokenStream tag = serialize_struct_tag_field(container_attrs, StructTrait::SerializeStruct);
   const bool has_tag_entry = !tag.empty();
@@ -192,9 +192,9 @@ Fragment serialize_struct_as_struct(const Parameters& params, const std::vector<
           "tag"_a = std::move(tag), "stmts"_a = stmts));
 }
 
-Fragment serialize_struct_as_map(const Parameters& params, const std::vector<Field>& fields,
+Fragment serialize_struct_as_map(const Parameters& params, const Vec<Field>& fields,
                                  const attr::Container& container_attrs) {
-  std::vector<TokenStream> stmts =
+  Vec<TokenStream> stmts =
       serialize_struct_visitor(fields, params, false, StructTrait::SerializeMap);
   TokenStream tag = serialize_struct_tag_field(container_attrs, StructTrait::SerializeMap);
   const bool has_tag_entry = !tag.empty();
@@ -216,10 +216,9 @@ TokenStream serialize_struct_tag_field(const attr::Container& container_attrs,
       "tag_name"_a = string_literal(tag.tag()), "name"_a = container_name(container_attrs));
 }
 
-std::vector<TokenStream> serialize_tuple_struct_visitor(const std::vector<Field>& fields,
-                                                        const Parameters& params, bool is_enum,
-                                                        TupleTrait tuple_trait) {
-  std::vector<TokenStream> out;
+Vec<TokenStream> serialize_tuple_struct_visitor(const Vec<Field>& fields, const Parameters& params,
+                                                bool is_enum, TupleTrait tuple_trait) {
+  Vec<TokenStream> out;
   for (size_t i = 0; i < fields.size(); ++i) {
     const Field& field = fields[i];
     if (field.attrs.skip_serializing()) continue;
@@ -245,10 +244,9 @@ std::vector<TokenStream> serialize_tuple_struct_visitor(const std::vector<Field>
   return out;
 }
 
-std::vector<TokenStream> serialize_struct_visitor(const std::vector<Field>& fields,
-                                                  const Parameters& params, bool is_enum,
-                                                  StructTrait struct_trait) {
-  std::vector<TokenStream> out;
+Vec<TokenStream> serialize_struct_visitor(const Vec<Field>& fields, const Parameters& params,
+                                          bool is_enum, StructTrait struct_trait) {
+  Vec<TokenStream> out;
   for (const Field& field : fields) {
     if (field.attrs.skip_serializing()) continue;
     const Span span = covering_span(field.syntax);

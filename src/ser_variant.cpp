@@ -2,11 +2,11 @@
 // bindings the enclosing arm or wrapper introduces: `__field{i}` for tuple
 // variants, the field names for struct variants.
 #include <utility>
-#include <vector>
 
 #include "platform/generics.h"
 #include "platform/one_of_members.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/bound.h"
 #include "src/field_i.h"
 #include "src/private.h"
@@ -22,7 +22,7 @@ using internals::Variant;
 
 // `0 + 1 + ...`: one term per serialized field, a field with
 // skip_serializing_if counting only when it is not skipped at run time.
-TokenStream length(const std::vector<Field>& fields, Style style) {
+TokenStream length(const Vec<Field>& fields, Style style) {
   TokenStream sum;
   sum.push(int_literal(0));
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -45,8 +45,8 @@ TokenStream length(const std::vector<Field>& fields, Style style) {
   return sum;
 }
 
-std::vector<MemberSyntax> members_of(const std::vector<Field>& fields) {
-  std::vector<MemberSyntax> members;
+Vec<MemberSyntax> members_of(const Vec<Field>& fields) {
+  Vec<MemberSyntax> members;
   members.reserve(fields.size());
   for (const Field& field : fields) members.push_back(field.member);
   return members;
@@ -55,12 +55,12 @@ std::vector<MemberSyntax> members_of(const std::vector<Field>& fields) {
 // The externally tagged flatten form: the map goes out as the content of a
 // newtype variant, through a wrapper that borrows every field.
 Fragment externally_tagged_flatten(const StructVariantKind::ExternallyTagged& kind,
-                                   const Parameters& params, const std::vector<Field>& fields,
-                                   const Name& name, std::vector<TokenStream> stmts) {
-  std::vector<TokenStream> field_types;
+                                   const Parameters& params, const Vec<Field>& fields,
+                                   const Name& name, Vec<TokenStream> stmts) {
+  Vec<TokenStream> field_types;
   field_types.reserve(fields.size());
   for (const Field& field : fields) field_types.push_back(tokens_of(field.ty));
-  const std::vector<MemberSyntax> members = members_of(fields);
+  const Vec<MemberSyntax> members = members_of(fields);
 
   const SplitGenerics split = split_generics(params.bounded_generics);
   const GenericsSyntax wrapper_params = bound::with_lifetime_bound(params.bounded_generics, "'__a");
@@ -108,12 +108,11 @@ Style effective_style(const Variant& variant) {
 }
 
 Fragment serialize_tuple_variant(const TupleVariantKind& context, const Parameters& params,
-                                 const std::vector<Field>& fields) {
+                                 const Vec<Field>& fields) {
   const auto* external = get_if<TupleVariantKind::ExternallyTagged>(&context.value);
   const TupleTrait tuple_trait =
       external ? TupleTrait::SerializeTupleVariant : TupleTrait::SerializeTuple;
-  std::vector<TokenStream> stmts =
-      serialize_tuple_struct_visitor(fields, params, true, tuple_trait);
+  Vec<TokenStream> stmts = serialize_tuple_struct_visitor(fields, params, true, tuple_trait);
   Optional<TokenStream> mut = mut_if(any_serialized(fields));
   TokenStream len = length(fields, Style::Tuple);
 
@@ -136,7 +135,7 @@ Fragment serialize_tuple_variant(const TupleVariantKind& context, const Paramete
 }
 
 Fragment serialize_struct_variant(const StructVariantKind& context, const Parameters& params,
-                                  const std::vector<Field>& fields, const Name& name) {
+                                  const Vec<Field>& fields, const Name& name) {
   for (const Field& field : fields) {
     if (field.attrs.flatten()) {
       return serialize_struct_variant_with_flatten(context, params, fields, name);
@@ -146,7 +145,7 @@ Fragment serialize_struct_variant(const StructVariantKind& context, const Parame
   const bool external = holds_alternative<StructVariantKind::ExternallyTagged>(context.value);
   const StructTrait struct_trait =
       external ? StructTrait::SerializeStructVariant : StructTrait::SerializeStruct;
-  std::vector<TokenStream> stmts = serialize_struct_visitor(fields, params, true, struct_trait);
+  Vec<TokenStream> stmts = serialize_struct_visitor(fields, params, true, struct_trait);
   TokenStream len = length(fields, Style::Struct);
 
   if (const auto* kind = get_if<StructVariantKind::ExternallyTagged>(&context.value)) {
@@ -179,9 +178,9 @@ Fragment serialize_struct_variant(const StructVariantKind& context, const Parame
 }
 
 Fragment serialize_struct_variant_with_flatten(const StructVariantKind& context,
-                                               const Parameters& params,
-                                               const std::vector<Field>& fields, const Name& name) {
-  std::vector<TokenStream> stmts =
+                                               const Parameters& params, const Vec<Field>& fields,
+                                               const Name& name) {
+  Vec<TokenStream> stmts =
       serialize_struct_visitor(fields, params, true, StructTrait::SerializeMap);
 
   if (const auto* kind = get_if<StructVariantKind::ExternallyTagged>(&context.value)) {

@@ -41,14 +41,14 @@ TokenStream call_with_values(const ExpressionPathSyntax& serialize_with, size_t 
 
 TokenStream wrap_serialize_with(const Parameters& params,
                                 const ExpressionPathSyntax& serialize_with,
-                                const std::vector<const TypeSyntax*>& wrapped_types,
-                                const std::vector<TokenStream>& wrapped_exprs) {
+                                const Vec<const TypeSyntax*>& wrapped_types,
+                                const Vec<TokenStream>& wrapped_exprs) {
   const SplitGenerics split = split_generics(params.bounded_generics);
   const GenericsSyntax wrapper_generics =
       wrapped_exprs.empty() ? params.bounded_generics
                             : bound::with_lifetime_bound(params.bounded_generics, "'__a");
   const SplitGenerics wrapper = split_generics(wrapper_generics);
-  std::vector<TypeRef> types;
+  Vec<TypeRef> types;
   types.reserve(wrapped_types.size());
   for (const TypeSyntax* ty : wrapped_types) types.push_back(TypeRef{ty});
 
@@ -85,8 +85,8 @@ TokenStream wrap_serialize_field_with(const Parameters& params, const TypeSyntax
 TokenStream wrap_serialize_variant_with(const Parameters& params,
                                         const ExpressionPathSyntax& serialize_with,
                                         const internals::Variant& variant) {
-  std::vector<const TypeSyntax*> types;
-  std::vector<TokenStream> exprs;
+  Vec<const TypeSyntax*> types;
+  Vec<TokenStream> exprs;
   types.reserve(variant.fields.size());
   exprs.reserve(variant.fields.size());
   for (size_t i = 0; i < variant.fields.size(); ++i) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_adjacently.h"
 #include "src/de/enum_externally.h"
@@ -61,8 +61,8 @@ Fragment deserialize_homogeneous_enum(const Parameters& params, std::span<const 
 }
 
 std::pair<TokenStream, Fragment> prepare_enum_variant_enum(std::span<const Variant> variants) {
-  std::vector<identifier::FieldWithAliases> fields;
-  std::vector<Name> names;
+  Vec<identifier::FieldWithAliases> fields;
+  Vec<Name> names;
   Optional<TokenStream> unmatched_arm;
   for (size_t i = 0; i < variants.size(); ++i) {
     const Variant& v = variants[i];

@@ -2,10 +2,10 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
 #include "src/de/enum_untagged.h"
@@ -27,7 +27,7 @@ TokenStream content_absent(const Parameters& params, std::span<const Variant> va
   const TokenStream missing_content =
       quote<"_korvo::#private::Err(<__A::Error as _korvo::de::Error>::missing_field(#content))">(
           "private"_a = kPrivate, "content"_a = content);
-  std::vector<TokenStream> arms;
+  Vec<TokenStream> arms;
   Optional<TokenStream> fallthrough;
   for (size_t i = 0; i < variants.size(); ++i) {
     const Variant& variant = variants[i];
@@ -71,7 +71,7 @@ Fragment deserialize(const Parameters& params, std::span<const Variant> variants
   const TokenTree expecting = string_literal(
       expecting_text(container_attrs, "adjacently tagged enum " + params.type_name()));
 
-  std::vector<TokenStream> arms_per_variant;
+  Vec<TokenStream> arms_per_variant;
   arms_per_variant.reserve(variants.size());
   for (size_t i = 0; i < variants.size(); ++i) {
     const Variant& variant = variants[i];

@@ -2,10 +2,10 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
 #include "src/de/struct_.h"
@@ -38,7 +38,7 @@ Fragment deserialize(const Parameters& params, std::span<const Variant> variants
   const std::string expecting = expecting_text(container_attrs, "enum " + params.type_name());
   auto [variants_const, variant_id] = enum_::prepare_enum_variant_enum(variants);
 
-  std::vector<TokenStream> arms;
+  Vec<TokenStream> arms;
   for (size_t i = 0; i < variants.size(); ++i) {
     if (variants[i].attrs.skip_deserializing()) continue;
     arms.push_back(variant_arm(params, variants[i], i, container_attrs));
@@ -151,7 +151,7 @@ Fragment deserialize_externally_tagged_newtype_variant(
 std::tuple<TokenStream, TokenStream, TokenStream> wrap_deserialize_variant_with(
     const Parameters& params, const Variant& variant,
     const ExpressionPathSyntax& deserialize_with) {
-  std::vector<TokenStream> types;
+  Vec<TokenStream> types;
   types.reserve(variant.fields.size());
   for (const Field& field : variant.fields) {
     TokenStream ty;

@@ -2,11 +2,11 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
 #include "src/de/enum_untagged.h"
@@ -42,7 +42,7 @@ Fragment deserialize(const Parameters& params, std::span<const Variant> variants
                      const internals::attr::Container& container_attrs, std::string_view tag) {
   auto [variants_const, variant_id] = enum_::prepare_enum_variant_enum(variants);
 
-  std::vector<TokenStream> arms;
+  Vec<TokenStream> arms;
   for (size_t i = 0; i < variants.size(); ++i) {
     const Variant& variant = variants[i];
     if (variant.attrs.skip_deserializing()) continue;

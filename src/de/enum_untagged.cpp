@@ -2,10 +2,10 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
 #include "src/de/struct_.h"
@@ -43,7 +43,7 @@ Fragment deserialize_unit_variant(const Parameters& params, const Variant& varia
 Fragment deserialize(const Parameters& params, std::span<const Variant> variants,
                      const internals::attr::Container& container_attrs,
                      Optional<TokenStream> tagged_attempt) {
-  std::vector<fragment::Expr> attempts;
+  Vec<fragment::Expr> attempts;
   attempts.reserve(variants.size());
   for (const Variant& variant : variants) {
     if (variant.attrs.skip_deserializing()) continue;

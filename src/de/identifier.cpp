@@ -2,10 +2,10 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/private.h"
 
@@ -52,7 +52,7 @@ TokenStream capture_methods() {
 
 TokenStream index_method(const TokenStream& enum_path, std::span<const FieldWithAliases> fields,
                          bool for_variants, const Optional<TokenStream>& unmatched_arm) {
-  std::vector<TokenStream> index_arms;
+  Vec<TokenStream> index_arms;
   index_arms.reserve(fields.size());
   for (size_t p = 0; p < fields.size(); ++p) {
     index_arms.push_back(quote<"#p => _korvo::#private::Ok(#enum_path::#ident)">(
@@ -93,7 +93,7 @@ Fragment deserialize_generated(std::span<const FieldWithAliases> fields, bool ha
   Fragment key_methods = deserialize_identifier(enum_path, fields, for_variants, unmatched_arm,
                                                 nullopt, capture_unmatched, nullopt);
 
-  std::vector<SyntaxToken> idents;
+  Vec<SyntaxToken> idents;
   idents.reserve(fields.size());
   for (const FieldWithAliases& f : fields) idents.push_back(f.ident);
 
@@ -252,9 +252,9 @@ Fragment deserialize_custom(const Parameters& params, std::span<const Variant> v
   }
 
   // Skipped variants stay recognised: the user's enum is its own identifier.
-  std::vector<FieldWithAliases> fields;
+  Vec<FieldWithAliases> fields;
   fields.reserve(recognised.size());
-  std::vector<Name> names;
+  Vec<Name> names;
   for (const Variant& v : recognised) {
     fields.push_back({v.ident, &v.attrs.aliases()});
     names.insert(names.end(), v.attrs.aliases().begin(), v.attrs.aliases().end());

@@ -6,11 +6,11 @@
 #include <set>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/fragment.h"
 #include "src/internals/ast.h"
 #include "src/internals/name.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/internals/name.h"
 #include "src/private.h"
@@ -37,8 +37,8 @@ TokenStream target_path_of(const Parameters& params, const StructContext& contex
 // `Ok(...)` wraps this: the struct built from `values`, converted into the
 // remote type when it was built through the local item.
 TokenStream struct_result(const TokenStream& target_path, const Parameters& params,
-                          std::span<const Field> fields, const std::vector<TokenStream>& values) {
-  std::vector<MemberSyntax> members;
+                          std::span<const Field> fields, const Vec<TokenStream>& values) {
+  Vec<MemberSyntax> members;
   members.reserve(fields.size());
   for (const Field& field : fields) members.push_back(field.member);
   TokenStream result = quote<"#target_path { #(#member: #value),* }">(
@@ -190,7 +190,7 @@ Fragment deserialize_map(const TokenStream& target_path, const Parameters& param
         "key\"))); } }">(out, "private"_a = kPrivate);
   }
 
-  std::vector<TokenStream> values;
+  Vec<TokenStream> values;
   values.reserve(fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].attrs.skip_deserializing()) {
@@ -215,7 +215,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
                                           : "struct variant " + params.type_name() +
                                                 "::" + context.variant->tree.to_string());
 
-  std::vector<FieldWithAliases> keys;
+  Vec<FieldWithAliases> keys;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (is_taken(fields[i])) keys.push_back({SyntaxToken(field_i(i)), &fields[i].attrs.aliases()});
   }
@@ -253,7 +253,7 @@ Fragment deserialize(const Parameters& params, std::span<const Field> fields,
 
   Optional<TokenStream> fields_const;
   if (!flatten) {
-    std::vector<Name> names;
+    Vec<Name> names;
     for (const FieldWithAliases& key : keys)
       names.insert(names.end(), key.aliases->begin(), key.aliases->end());
     fields_const = quote<"#[doc(hidden)] const FIELDS: &'static [&'static str] = &[#(#alias),*];">(

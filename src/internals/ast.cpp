@@ -87,10 +87,9 @@ uint32_t index_u32(size_t index) {
   return static_cast<uint32_t>(index);
 }
 
-std::vector<Variant> enum_from_ast(const Ctxt& cx, const SeparatedList<VariantSyntax>& variants,
-                                   const attr::Default& container_default,
-                                   const TokenTree& private_ident) {
-  std::vector<Variant> out;
+Vec<Variant> enum_from_ast(const Ctxt& cx, const SeparatedList<VariantSyntax>& variants,
+                           const attr::Default& container_default, const TokenTree& private_ident) {
+  Vec<Variant> out;
   out.reserve(variants.size());
   for (const VariantSyntax& syntax : variants.elements) {
     attr::Variant attrs = attr::Variant::from_ast(cx, syntax);
@@ -117,10 +116,10 @@ std::vector<Variant> enum_from_ast(const Ctxt& cx, const SeparatedList<VariantSy
   return out;
 }
 
-std::pair<Style, std::vector<Field>> struct_from_ast(const Ctxt& cx, const FieldListSyntax& fields,
-                                                     const attr::Variant* variant_attrs,
-                                                     const attr::Default& container_default,
-                                                     const TokenTree& private_ident) {
+std::pair<Style, Vec<Field>> struct_from_ast(const Ctxt& cx, const FieldListSyntax& fields,
+                                             const attr::Variant* variant_attrs,
+                                             const attr::Default& container_default,
+                                             const TokenTree& private_ident) {
   switch (fields.kind) {
     case FieldListSyntax::Kind::Named:
       return {Style::Struct,
@@ -136,11 +135,10 @@ std::pair<Style, std::vector<Field>> struct_from_ast(const Ctxt& cx, const Field
   return {Style::Unit, {}};
 }
 
-std::vector<Field> fields_from_ast(const Ctxt& cx, const SeparatedList<FieldSyntax>& fields,
-                                   const attr::Variant* variant_attrs,
-                                   const attr::Default& container_default,
-                                   const TokenTree& private_ident) {
-  std::vector<Field> out;
+Vec<Field> fields_from_ast(const Ctxt& cx, const SeparatedList<FieldSyntax>& fields,
+                           const attr::Variant* variant_attrs,
+                           const attr::Default& container_default, const TokenTree& private_ident) {
+  Vec<Field> out;
   out.reserve(fields.size());
   for (size_t i = 0; i < fields.elements.size(); ++i) {
     const FieldSyntax& syntax = fields.elements[i];

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
-#include <vector>
 
 #include "platform/one_of.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/internals/attr.h"
 #include "src/internals/attr_field.h"
 #include "src/internals/attr_variant.h"
@@ -44,7 +44,7 @@ struct Variant {
   SyntaxToken ident;
   attr::Variant attrs;
   Style style;
-  std::vector<Field> fields;  // empty for Style::Unit
+  Vec<Field> fields;  // empty for Style::Unit
   const VariantSyntax& syntax;
 };
 
@@ -80,7 +80,7 @@ class AllFields {
     friend class AllFields;
     // A struct's fields: `variant_ == variant_end_`, `fields_` set.
     // An enum's: `fields_` points into `*variant_` until the variants end.
-    iterator(const Variant* variant, const Variant* variant_end, const std::vector<Field>* fields)
+    iterator(const Variant* variant, const Variant* variant_end, const Vec<Field>* fields)
         : variant_(variant), variant_end_(variant_end), fields_(fields) {
       settle();
     }
@@ -89,7 +89,7 @@ class AllFields {
 
     const Variant* variant_ = nullptr;
     const Variant* variant_end_ = nullptr;
-    const std::vector<Field>* fields_ = nullptr;
+    const Vec<Field>* fields_ = nullptr;
     size_t index_ = 0;
   };
 
@@ -98,8 +98,8 @@ class AllFields {
 
  private:
   friend class Data;
-  explicit AllFields(const std::vector<Field>& fields) : begin_(nullptr, nullptr, &fields) {}
-  explicit AllFields(const std::vector<Variant>& variants)
+  explicit AllFields(const Vec<Field>& fields) : begin_(nullptr, nullptr, &fields) {}
+  explicit AllFields(const Vec<Variant>& variants)
       : begin_(variants.data(), variants.data() + variants.size(),
                variants.empty() ? nullptr : &variants.front().fields) {}
 
@@ -114,11 +114,11 @@ class Data {
   ~Data();
 
   struct Enum {
-    std::vector<Variant> variants;  // declaration order
+    Vec<Variant> variants;  // declaration order
   };
   struct Struct {
     Style style;
-    std::vector<Field> fields;  // declaration order
+    Vec<Field> fields;  // declaration order
   };
 
   using Forms = OneOf<Enum, Struct>;
@@ -167,21 +167,19 @@ namespace ast {
 // past u32::MAX rather than wrap.
 uint32_t index_u32(size_t index);
 
-std::vector<Variant> enum_from_ast(const Ctxt& cx, const SeparatedList<VariantSyntax>& variants,
-                                   const attr::Default& container_default,
-                                   const TokenTree& private_ident);
+Vec<Variant> enum_from_ast(const Ctxt& cx, const SeparatedList<VariantSyntax>& variants,
+                           const attr::Default& container_default, const TokenTree& private_ident);
 
 // `variant_attrs` is the record of the variant owning the fields; null for a
 // struct.
-std::pair<Style, std::vector<Field>> struct_from_ast(const Ctxt& cx, const FieldListSyntax& fields,
-                                                     const attr::Variant* variant_attrs,
-                                                     const attr::Default& container_default,
-                                                     const TokenTree& private_ident);
+std::pair<Style, Vec<Field>> struct_from_ast(const Ctxt& cx, const FieldListSyntax& fields,
+                                             const attr::Variant* variant_attrs,
+                                             const attr::Default& container_default,
+                                             const TokenTree& private_ident);
 
-std::vector<Field> fields_from_ast(const Ctxt& cx, const SeparatedList<FieldSyntax>& fields,
-                                   const attr::Variant* variant_attrs,
-                                   const attr::Default& container_default,
-                                   const TokenTree& private_ident);
+Vec<Field> fields_from_ast(const Ctxt& cx, const SeparatedList<FieldSyntax>& fields,
+                           const attr::Variant* variant_attrs,
+                           const attr::Default& container_default, const TokenTree& private_ident);
 
 }  // namespace ast
 

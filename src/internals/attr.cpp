@@ -17,7 +17,7 @@ std::string key_text(const PathSyntax& path) {
   return tokens_of(path).to_compact_string();
 }
 
-void for_each_korvo_key(const Ctxt& cx, const std::vector<AttributeSyntax>& attrs,
+void for_each_korvo_key(const Ctxt& cx, const Vec<AttributeSyntax>& attrs,
                         FunctionRef<Status(MetaItemCursor&)> handler) {
   for (const AttributeSyntax& attr : attrs) {
     if (!symbol::KORVO.matches(attr.path)) continue;
@@ -120,8 +120,8 @@ Result<StringPair> get_renames(const Ctxt& cx, Symbol keyword, MetaItemCursor& m
   return StringPair(std::move(ser), std::move(de));
 }
 
-Result<std::pair<Optional<StringLiteralSyntax>, std::vector<StringLiteralSyntax>>>
-get_multiple_renames(const Ctxt& cx, MetaItemCursor& meta) {
+Result<std::pair<Optional<StringLiteralSyntax>, Vec<StringLiteralSyntax>>> get_multiple_renames(
+    const Ctxt& cx, MetaItemCursor& meta) {
   auto sides = get_ser_and_de<StringLiteralSyntax>(cx, symbol::RENAME, meta, get_lit_str2);
   if (!sides) return std::move(sides).error();
   auto ser = std::move(sides->first).at_most_one();

@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
@@ -22,6 +21,7 @@
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/internals/case.h"
 #include "src/internals/ctxt.h"
 #include "src/internals/name.h"
@@ -125,7 +125,7 @@ class VecAttr {
     return std::move(values_.front());
   }
   // Every value in order, no message.
-  std::vector<T> get() && { return std::move(values_); }
+  Vec<T> get() && { return std::move(values_); }
 
   size_t size() const { return values_.size(); }
 
@@ -135,7 +135,7 @@ class VecAttr {
   const Ctxt* cx_;
   Symbol name_;
   TokenStream duplicate_tokens_;
-  std::vector<T> values_;
+  Vec<T> values_;
 };
 
 // ---------------------------------------------------------------------------
@@ -241,7 +241,7 @@ using SideReader = Result<Optional<T>> (*)(const Ctxt&, Symbol, Symbol, MetaItem
 
 // `key = v` for both sides, or `key(serialize = v, deserialize = v)`; the
 // serialize side first. Instantiated for StringLiteralSyntax and
-// std::vector<PredicateSyntax>.
+// Vec<PredicateSyntax>.
 template <class T>
 Result<std::pair<VecAttr<T>, VecAttr<T>>> get_ser_and_de(const Ctxt& cx, Symbol keyword,
                                                          MetaItemCursor& meta,
@@ -251,10 +251,10 @@ using StringPair = std::pair<Optional<StringLiteralSyntax>, Optional<StringLiter
 // At most one string per side.
 Result<StringPair> get_renames(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta);
 // At most one serialize string; every deserialize string in order.
-Result<std::pair<Optional<StringLiteralSyntax>, std::vector<StringLiteralSyntax>>>
-get_multiple_renames(const Ctxt& cx, MetaItemCursor& meta);
+Result<std::pair<Optional<StringLiteralSyntax>, Vec<StringLiteralSyntax>>> get_multiple_renames(
+    const Ctxt& cx, MetaItemCursor& meta);
 
-using Predicates = std::vector<PredicateSyntax>;
+using Predicates = Vec<PredicateSyntax>;
 // `bound`: a given side holds a list, possibly empty (a failing value too).
 Result<std::pair<Optional<Predicates>, Optional<Predicates>>> get_where_predicates(
     const Ctxt& cx, MetaItemCursor& meta);
@@ -284,7 +284,7 @@ Status read_rename_rules(const Ctxt& cx, Symbol keyword, MetaItemCursor& meta,
 // Walks the keys of every `#[korvo(...)]` in `attrs`, in order; other
 // attributes and `#[korvo()]` are passed over. An error from `handler` or from
 // the walk ends that one attribute and is recorded with Ctxt::parse_error.
-void for_each_korvo_key(const Ctxt& cx, const std::vector<AttributeSyntax>& attrs,
+void for_each_korvo_key(const Ctxt& cx, const Vec<AttributeSyntax>& attrs,
                         FunctionRef<Status(MetaItemCursor&)> handler);
 
 // The text of an unknown key for its message: the tokens with every blank

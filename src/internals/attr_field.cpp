@@ -2,10 +2,10 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/meta.h"
 #include "platform/rebuild_assign.h"
+#include "platform/vec.h"
 #include "platform/visit_depth.h"
 #include "src/internals/ungroup.h"
 

@@ -1,9 +1,9 @@
 #include "src/internals/check.h"
 
 #include <string>
-#include <vector>
 
 #include "platform/optional.h"
+#include "platform/vec.h"
 #include "src/internals/ungroup.h"
 
 namespace korvo::internals::check {

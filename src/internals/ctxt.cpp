@@ -15,7 +15,7 @@ void Ctxt::parse_error(SpannedError error) const {
 
 Optional<SpannedError> Ctxt::check() && {
   if (!errors_) internal_error("internal error: context checked twice");
-  std::vector<SpannedError> errors = std::move(*errors_);
+  Vec<SpannedError> errors = std::move(*errors_);
   errors_.reset();
   if (errors.empty()) return nullopt;
   SpannedError combined = std::move(errors.front());

@@ -14,12 +14,12 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/internal_error.h"
 #include "platform/optional.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo::internals {
 
@@ -92,7 +92,7 @@ class Ctxt {
   void ensure_open() const;
 
   // Present until `check` takes it; appended to through const references.
-  mutable Optional<std::vector<SpannedError>> errors_{std::vector<SpannedError>{}};
+  mutable Optional<Vec<SpannedError>> errors_{Vec<SpannedError>{}};
 };
 
 // Runs `body(cx)` with a fresh context and tests it when the body returns:

@@ -37,7 +37,7 @@ SyntaxToken unraw(const SyntaxToken& ident) {
 }
 
 MultiName MultiName::from_attrs(Name source, Optional<Name> serialize, Optional<Name> deserialize,
-                                std::vector<Name> aliases) {
+                                Vec<Name> aliases) {
   std::set<Name> alias_set;
   for (Name& alias : aliases) alias_set.insert(std::move(alias));
   const bool serialize_given = serialize.has_value();

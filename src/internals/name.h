@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 
 namespace korvo {
 struct StringLiteralSyntax;
@@ -56,7 +56,7 @@ concept NameSlot = requires(S slot) {
 };
 template <class S>
 concept AliasSlot = requires(S slot) {
-  { std::move(slot).get() } -> std::convertible_to<std::vector<Name>>;
+  { std::move(slot).get() } -> std::convertible_to<Vec<Name>>;
 };
 
 class MultiName {
@@ -65,7 +65,7 @@ class MultiName {
   // the source name stands in for an absent one. The aliases keep the first
   // of several names with one text.
   static MultiName from_attrs(Name source, Optional<Name> serialize, Optional<Name> deserialize,
-                              std::vector<Name> aliases = {});
+                              Vec<Name> aliases = {});
   template <NameSlot S>
   static MultiName from_attrs(Name source, S serialize, S deserialize) {
     return from_attrs(std::move(source), std::move(serialize).get(), std::move(deserialize).get());

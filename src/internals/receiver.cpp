@@ -1,10 +1,10 @@
 #include "src/internals/receiver.h"
 
 #include <utility>
-#include <vector>
 
 #include "platform/generics.h"
 #include "platform/internal_error.h"
+#include "platform/vec.h"
 #include "platform/visit_depth.h"
 #include "src/internals/respan.h"
 
@@ -35,7 +35,7 @@ PathTypeSyntax parse_self_type(const TokenStream& tokens) {
 // The None-group marks of a replaced token go to the first and last token of
 // what replaces it, so every invisible group stays balanced when printed.
 void move_marks(const SyntaxToken& from, SyntaxToken& first, SyntaxToken& last) {
-  std::vector<NoneMark> before, after;
+  Vec<NoneMark> before, after;
   for (const NoneMark& m : from.marks) (m.after ? after : before).push_back(m);
   if (!before.empty()) {
     // Marks before a token are listed first.

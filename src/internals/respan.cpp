@@ -1,7 +1,8 @@
 #include "src/internals/respan.h"
 
 #include <utility>
-#include <vector>
+
+#include "platform/vec.h"
 
 namespace korvo::internals::respan {
 namespace {
@@ -16,7 +17,7 @@ struct Pending {
 };
 
 TokenStream respan_iterative(const TokenStream& stream, Span span) {
-  std::vector<Pending> stack;
+  Vec<Pending> stack;
   stack.push_back({&stream, 0, Delimiter::None, {}});
   stack.back().built.reserve(stream.size());
   for (;;) {

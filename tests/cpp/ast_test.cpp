@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/vec.h"
 #include "tests/cpp/item_test_util.h"
 #include "tests/cpp/model_test_util.h"
 
@@ -27,7 +27,7 @@ struct ModelCase {
   std::string model;
 };
 
-void expect_models(Derive derive, const std::vector<ModelCase>& cases) {
+void expect_models(Derive derive, const Vec<ModelCase>& cases) {
   for (const ModelCase& c : cases) {
     std::string got;
     Road road = run_road(c.source, derive, [&](const Container& cont) { got = describe(cont); });
@@ -214,7 +214,7 @@ TEST(InputModelTest, AllFieldsInOrder) {
     std::string source;
     std::string fields;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"struct S;", ""},
       {"struct S { a: u8, b: u8 }", "a b "},
       {"struct S(u8, u8);", "0 1 "},
@@ -245,7 +245,7 @@ TEST(InputModelTest, HasGetterLooksAtEveryField) {
     std::string source;
     bool has_getter;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"#[korvo(remote = \"R\")] struct S { a: u8, #[korvo(getter = \"R::b\")] b: u8 }", true},
       {"#[korvo(remote = \"R\")] struct S(#[korvo(getter = \"R::a\")] u8);", true},
       {"#[korvo(remote = \"R\")] struct S { a: u8 }", false},

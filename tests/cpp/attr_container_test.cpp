@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/internals/attr.h"
 #include "src/internals/ctxt.h"
 #include "tests/cpp/attr_test_util.h"
@@ -42,7 +42,7 @@ Read read(const std::string& source) {
   return r;
 }
 
-void run_message_cases(const std::vector<attr_testing::MessageCase>& cases) {
+void run_message_cases(const Vec<attr_testing::MessageCase>& cases) {
   attr_testing::run_message_cases(read, cases);
 }
 
@@ -334,7 +334,7 @@ TEST(ContainerAttrTest, FlagsAndDefaults) {
     std::string default_path;
     bool transparent, deny_unknown_fields, non_exhaustive, is_packed;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"struct S;", Default::Kind::None, "", false, false, false, false},
       {"#[korvo(default)] struct S(u8);", Default::Kind::Default, "", false, false, false, false},
       {"#[korvo(default = \"my::func\")] struct S {}", Default::Kind::Path, "my::func", false,
@@ -386,7 +386,7 @@ TEST(ContainerAttrTest, Tagging) {
     TagType tag;
     Identifier identifier;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"enum E {}", TagType::external(), Identifier::None},
       {"#[korvo(untagged)] enum E {}", TagType::untagged(), Identifier::None},
       {"#[korvo(tag = \"t\")] enum E { A(u8), B(u8, u8) }", TagType::internal("t"),
@@ -425,7 +425,7 @@ TEST(ContainerAttrTest, TypesPathsBoundsAndTexts) {
     Optional<std::string> expecting;
   };
   const std::string none = kAbsent;
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"struct S;", none, none, none, none, none, none, none, nullopt},
       {"#[korvo(from = \"Vec<String>\", try_from = \"&'static str\", into = \"(u8, [u16; 4])\")] "
        "struct S;",

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/internals/attr.h"
 #include "src/internals/attr_variant.h"
 #include "src/internals/ctxt.h"
@@ -37,7 +37,7 @@ struct Read {
   std::unique_ptr<ParsedItem> parsed;
   // Every field of the item, struct fields or the fields of each variant in
   // order.
-  std::vector<Field> fields;
+  Vec<Field> fields;
   Optional<SpannedError> error;
 };
 
@@ -71,7 +71,7 @@ Read read(const std::string& source) {
   return r;
 }
 
-void run_message_cases(const std::vector<attr_testing::MessageCase>& cases) {
+void run_message_cases(const Vec<attr_testing::MessageCase>& cases) {
   attr_testing::run_message_cases(read, cases);
 }
 
@@ -225,8 +225,8 @@ TEST(FieldAttrTest, BorrowMessages) {
 // ---------------------------------------------------------------------------
 // The record
 
-std::vector<std::string> texts(const Lifetimes& lifetimes) {
-  std::vector<std::string> out;
+Vec<std::string> texts(const Lifetimes& lifetimes) {
+  Vec<std::string> out;
   for (const LifetimeSyntax& l : lifetimes) out.push_back(l.to_string());
   return out;
 }
@@ -240,10 +240,10 @@ TEST(FieldAttrTest, Names) {
     size_t field;
     RenameAllRules rules;
     std::string ser, de;
-    std::vector<std::string> aliases_before, aliases_after;
+    Vec<std::string> aliases_before, aliases_after;
   };
   const RenameAllRules none{};
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"struct S { field_name: u8 }", 0, none, "field_name", "field_name", {}, {"field_name"}},
       {"struct S { field_name: u8 }",
        0,
@@ -325,7 +325,7 @@ TEST(FieldAttrTest, FlagsFunctionsDefaultsAndBounds) {
     std::string getter = kAbsent;
     bool flatten = false;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {.item = "struct S { a: u8 }"},
       // Skipping implies the standard default unless the container has one.
       {.item = "struct S { #[korvo(skip)] a: u8 }",
@@ -407,10 +407,10 @@ TEST(FieldAttrTest, FlagsFunctionsDefaultsAndBounds) {
 TEST(FieldAttrTest, BorrowedLifetimes) {
   struct Case {
     std::string item;  // the record of the item's last field is checked
-    std::vector<std::string> borrowed;
+    Vec<std::string> borrowed;
     std::string de_with = kAbsent;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       // Implied for `&str`, `&[u8]` and one level of `Option` of them.
       {"struct S<'a> { name: &'a str }", {"'a"}},
       {"struct S<'a> { b: &'a [u8] }", {"'a"}},
@@ -576,7 +576,7 @@ TEST(FieldAttrTest, TypeTests) {
     std::string type;
     bool str, slice_u8, borrowed_ref, borrowed, cow_str, cow_bytes;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"str", true, false, false, false, false, false},
       {"«str»", true, false, false, false, false, false},
       {"««str»»", true, false, false, false, false, false},
@@ -642,10 +642,10 @@ TEST(FieldAttrTest, InvisibleGroupsInFieldTypes) {
   read_item(*item, r);
   ASSERT_EQ(r.fields.size(), 3u);
   EXPECT_FALSE(r.error.has_value());
-  EXPECT_EQ(texts(r.fields[0].borrowed_lifetimes()), (std::vector<std::string>{"'a"}));
-  EXPECT_EQ(texts(r.fields[1].borrowed_lifetimes()), (std::vector<std::string>{"'a"}));
+  EXPECT_EQ(texts(r.fields[0].borrowed_lifetimes()), (Vec<std::string>{"'a"}));
+  EXPECT_EQ(texts(r.fields[1].borrowed_lifetimes()), (Vec<std::string>{"'a"}));
   EXPECT_EQ(printed_opt(r.fields[1].deserialize_with()), kCowStr);
-  EXPECT_EQ(texts(r.fields[2].borrowed_lifetimes()), (std::vector<std::string>{"'q"}));
+  EXPECT_EQ(texts(r.fields[2].borrowed_lifetimes()), (Vec<std::string>{"'q"}));
 }
 
 TEST(FieldAttrTest, LifetimesFromTokens) {
@@ -653,7 +653,7 @@ TEST(FieldAttrTest, LifetimesFromTokens) {
     return TokenTree::punct('\'', spacing, Span{span});
   };
   auto ident = [](const char* text) { return TokenTree::ident(text); };
-  auto group = [](Delimiter d, std::vector<TokenTree> trees) {
+  auto group = [](Delimiter d, Vec<TokenTree> trees) {
     TokenStream s;
     for (TokenTree& t : trees) s.push(std::move(t));
     return TokenTree::group(d, std::move(s));
@@ -674,14 +674,14 @@ TEST(FieldAttrTest, LifetimesFromTokens) {
 
   Lifetimes out;
   collect_lifetimes_from_tokens(tokens, out);
-  ASSERT_EQ(texts(out), (std::vector<std::string>{"'b", "'r#a"}));
+  ASSERT_EQ(texts(out), (Vec<std::string>{"'b", "'r#a"}));
   EXPECT_EQ(out.begin()->apostrophe.span(), Span{4});
   EXPECT_EQ(std::next(out.begin())->apostrophe.span(), Span{5});
 
   // Adds to what is there.
   Lifetimes more{LifetimeSyntax::make("b", Span{9})};
   collect_lifetimes_from_tokens(tokens, more);
-  EXPECT_EQ(texts(more), (std::vector<std::string>{"'b", "'r#a"}));
+  EXPECT_EQ(texts(more), (Vec<std::string>{"'b", "'r#a"}));
   EXPECT_EQ(more.begin()->ident.span(), Span{9});
 }
 
@@ -717,7 +717,7 @@ TEST(FieldAttrTest, NestingPastTheLimit) {
   ASSERT_TRUE(deepest);
   Lifetimes fine;
   collect_lifetimes(*deepest, fine);
-  EXPECT_EQ(texts(fine), (std::vector<std::string>{"'a"}));
+  EXPECT_EQ(texts(fine), (Vec<std::string>{"'a"}));
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <array>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "platform/contents.h"
 #include "platform/meta.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/internals/ctxt.h"
 #include "src/internals/symbol.h"
 #include "tests/cpp/attr_test_util.h"
@@ -77,7 +77,7 @@ TEST(SymbolTest, MatchesExactlyOneIdentifier) {
     std::string path;
     bool matches;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"rename", true},      {"::rename", false}, {"a::rename", false}, {"rename::a", false},
       {"r#rename", false},   {"Rename", false},   {"rename<T>", false}, {"rename()", false},
       {"rename_all", false}, {"renam", false},
@@ -117,8 +117,8 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-std::vector<Message> messages_of(const Optional<SpannedError>& error) {
-  std::vector<Message> out;
+Vec<Message> messages_of(const Optional<SpannedError>& error) {
+  Vec<Message> out;
   if (error)
     for (const ErrorMessage& m : error->messages()) out.push_back({m.text, m.start.id, m.end.id});
   return out;
@@ -140,8 +140,8 @@ TEST(SlotTest, AttrKeepsTheFirstValueAndReportsLaterKeys) {
     ASSERT_EQ(got->first.size(), 1u);
     EXPECT_EQ(got->first[0].span().id, 2u);
     EXPECT_EQ(messages_of(std::move(cx).check()),
-              (std::vector<Message>{{"duplicate korvo attribute `tag`", 3, 3},
-                                    {"duplicate korvo attribute `tag`", 4, 4}}));
+              (Vec<Message>{{"duplicate korvo attribute `tag`", 3, 3},
+                            {"duplicate korvo attribute `tag`", 4, 4}}));
   });
 }
 
@@ -175,7 +175,7 @@ TEST(SlotTest, BoolAttr) {
     ASSERT_TRUE(attr);
     EXPECT_EQ(attr->first[0].span().id, 1u);
     EXPECT_EQ(messages_of(std::move(cx).check()),
-              (std::vector<Message>{{"duplicate korvo attribute `flatten`", 2, 2}}));
+              (Vec<Message>{{"duplicate korvo attribute `flatten`", 2, 2}}));
   });
 }
 
@@ -195,9 +195,9 @@ TEST(SlotTest, VecAttrReportsOnceAtTheSecondKey) {
     many.insert(key_at(5), 1);
     many.insert(key_at(6), 2);
     many.insert(key_at(7), 3);
-    EXPECT_EQ(std::move(many).get(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(std::move(many).get(), (Vec<int>{1, 2, 3}));
     EXPECT_EQ(messages_of(std::move(cx).check()),
-              (std::vector<Message>{{"duplicate korvo attribute `bound`", 3, 3}}));
+              (Vec<Message>{{"duplicate korvo attribute `bound`", 3, 3}}));
   });
 }
 
@@ -223,9 +223,9 @@ TEST(ReaderTest, BorrowedLifetimes) {
   struct Case {
     std::string value;
     std::string set;
-    std::vector<Want> messages;
+    Vec<Want> messages;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"\"'a + 'b\"", "'a 'b", {}},
       {"\"'b+'a\"", "'a 'b", {}},
       {"\"'static\"", "'static", {}},
@@ -272,7 +272,7 @@ TEST(ReaderTest, BorrowedLifetimes) {
   }
 }
 
-std::string texts(const std::vector<StringLiteralSyntax>& lits) {
+std::string texts(const Vec<StringLiteralSyntax>& lits) {
   std::string out;
   for (const StringLiteralSyntax& l : lits) out += (out.empty() ? "" : " ") + string_value(l);
   return out;
@@ -283,9 +283,9 @@ TEST(ReaderTest, MultipleRenames) {
     std::string attr;
     Optional<std::string> ser;
     std::string de;
-    std::vector<Want> messages;
+    Vec<Want> messages;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"rename = \"a\"", "a", "a", {}},
       {"rename(serialize = \"a\")", "a", "", {}},
       // Every deserialize value, in order, none a duplicate.
@@ -330,7 +330,7 @@ TEST(ReaderTest, SidesOfWherePredicates) {
       "#[korvo(bound(serialize = \"T: A\", deserialize = \"\", serialize = \"x y\"), "
       "bound = \"U: B, V: C\")] struct S;");
   ASSERT_TRUE(parsed);
-  std::vector<std::pair<Optional<size_t>, Optional<size_t>>> sizes;
+  Vec<std::pair<Optional<size_t>, Optional<size_t>>> sizes;
   Optional<SpannedError> error = with_ctxt([&](Ctxt& cx) {
     walk(*parsed, cx, [&](MetaItemCursor& meta) -> Status {
       auto sides = get_where_predicates(cx, meta);
@@ -376,9 +376,9 @@ TEST(ReaderTest, ValuesInsideInvisibleGroups) {
   struct Case {
     std::string fragment;
     std::string name;
-    std::vector<Want> messages;
+    Vec<Want> messages;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"\"a\"", "a", {}},
       {"r#\"b\"#", "b", {}},
       {"5", "S", {{"expected korvo rename attribute to be a string: `rename = \"...\"`", {"5"}}}},

@@ -10,12 +10,12 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/internals/attr.h"
 #include "src/internals/name.h"
 
@@ -84,8 +84,8 @@ inline std::string describe(std::string_view source, uint32_t begin, uint32_t en
 }
 
 inline void expect_messages(const ParsedItem& parsed, const Optional<SpannedError>& error,
-                            const std::vector<Want>& want) {
-  std::vector<ErrorMessage> got;
+                            const Vec<Want>& want) {
+  Vec<ErrorMessage> got;
   if (error) got = error->messages();
   std::string listing;
   for (const ErrorMessage& m : got) {
@@ -151,13 +151,13 @@ inline std::string covered(const ParsedItem& parsed, const TokenStream& tokens) 
 
 struct MessageCase {
   std::string source;
-  std::vector<Want> messages;
+  Vec<Want> messages;
 };
 
 // `read` gives a record with `parsed` (null when the source did not parse)
 // and `error`, the messages recorded while reading.
 template <class ReadFn>
-void run_message_cases(ReadFn read, const std::vector<MessageCase>& cases) {
+void run_message_cases(ReadFn read, const Vec<MessageCase>& cases) {
   for (const MessageCase& c : cases) {
     auto r = read(c.source);
     if (!r.parsed) continue;
@@ -192,14 +192,14 @@ inline std::string printed_list(const attr::Predicates* list) {
 }
 
 // The form printed_list gives for predicates written as Rust text.
-inline std::string list_of(const std::vector<std::string>& predicates) {
+inline std::string list_of(const Vec<std::string>& predicates) {
   std::string out = "[";
   for (const std::string& p : predicates) out += (out.size() > 1 ? " | " : "") + normalized(p);
   return out + "]";
 }
 
-inline std::vector<std::string> texts(const std::set<Name>& names) {
-  std::vector<std::string> out;
+inline Vec<std::string> texts(const std::set<Name>& names) {
+  Vec<std::string> out;
   for (const Name& n : names) out.push_back(n.value);
   return out;
 }

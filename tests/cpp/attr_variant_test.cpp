@@ -4,10 +4,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/internals/attr.h"
 #include "src/internals/ctxt.h"
 #include "tests/cpp/attr_test_util.h"
@@ -31,7 +31,7 @@ using attr_testing::Want;
 
 struct Read {
   std::unique_ptr<ParsedItem> parsed;
-  std::vector<Variant> variants;
+  Vec<Variant> variants;
   Optional<SpannedError> error;
 };
 
@@ -53,7 +53,7 @@ Read read(const std::string& source) {
   return r;
 }
 
-void run_message_cases(const std::vector<attr_testing::MessageCase>& cases) {
+void run_message_cases(const Vec<attr_testing::MessageCase>& cases) {
   attr_testing::run_message_cases(read, cases);
 }
 
@@ -205,10 +205,10 @@ TEST(VariantAttrTest, Names) {
     RenameAllRules rules;
     std::string ser, de;
     bool ser_given, de_given;
-    std::vector<std::string> aliases_before, aliases_after;
+    Vec<std::string> aliases_before, aliases_after;
   };
   const RenameAllRules none{};
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"A", none, "A", "A", false, false, {}, {"A"}},
       {"r#match", none, "match", "match", false, false, {}, {"match"}},
       {"SomeVariant",
@@ -316,7 +316,7 @@ TEST(VariantAttrTest, FlagsFunctionsBoundsAndRules) {
     std::string ser_bound = kAbsent, de_bound = kAbsent;
     RenameAllRules rename_all{};
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {.variant = "A"},
       {.variant = "#[korvo(skip)] A", .skip_ser = true, .skip_de = true},
       {.variant = "#[korvo(skip_serializing)] A", .skip_ser = true},
@@ -402,7 +402,7 @@ TEST(VariantAttrTest, Spans) {
   v.rename_by_rules({RenameRule::LowerCase, RenameRule::LowerCase});
   EXPECT_EQ(v.name().deserialize_name().value, "var");
   EXPECT_EQ(covered(p, tokens_of(v.name().deserialize_name())), "r#Var");
-  EXPECT_EQ(texts(v.aliases()), (std::vector<std::string>{"b", "var"}));
+  EXPECT_EQ(texts(v.aliases()), (Vec<std::string>{"b", "var"}));
 }
 
 }  // namespace

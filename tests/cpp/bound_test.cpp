@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "platform/internal_error.h"
+#include "platform/vec.h"
 #include "tests/cpp/gen_test_util.h"
 
 namespace korvo {
@@ -22,8 +22,8 @@ PathSyntax bound_path(std::string_view text) {
   return path.ok() ? std::move(*path) : PathSyntax{};
 }
 
-std::vector<const TypeSyntax*> field_types(const ItemSyntax& item) {
-  std::vector<const TypeSyntax*> out;
+Vec<const TypeSyntax*> field_types(const ItemSyntax& item) {
+  Vec<const TypeSyntax*> out;
   if (const auto* s = get_if<ItemSyntax::Struct>(&item.data)) {
     for (const FieldSyntax& f : s->fields.fields.elements) out.push_back(&f.ty);
   } else if (const auto* e = get_if<ItemSyntax::Enum>(&item.data)) {
@@ -275,7 +275,7 @@ TEST(WithBound, FilterSeesVariantAttributesOnlyForEnums) {
   auto s = gen_testing::parse("struct S<T>(T);");
   auto e = gen_testing::parse("enum E<T> { A(T), B { b: T } }");
   ASSERT_TRUE(s && e);
-  std::vector<bool> seen;
+  Vec<bool> seen;
   auto record = [&](const attr::Field&, const attr::Variant* v) {
     seen.push_back(v != nullptr);
     return true;
@@ -283,12 +283,12 @@ TEST(WithBound, FilterSeesVariantAttributesOnlyForEnums) {
   gen_testing::with_container(*s, [&](const Container& cont) {
     (void)bound::with_bound(cont, cont.generics, record, bound_path("B"));
   });
-  EXPECT_EQ(seen, (std::vector<bool>{false}));
+  EXPECT_EQ(seen, (Vec<bool>{false}));
   seen.clear();
   gen_testing::with_container(*e, [&](const Container& cont) {
     (void)bound::with_bound(cont, cont.generics, record, bound_path("B"));
   });
-  EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+  EXPECT_EQ(seen, (Vec<bool>{true, true}));
 }
 
 // Parameters come from the generics given, not from the item's own.

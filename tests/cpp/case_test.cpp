@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+
+#include "platform/vec.h"
 
 namespace korvo::internals {
 namespace {
@@ -25,11 +26,11 @@ struct Row {
   std::string input;
   // none, lowercase, UPPERCASE, PascalCase, camelCase, snake_case,
   // SCREAMING_SNAKE_CASE, kebab-case, SCREAMING-KEBAB-CASE
-  std::vector<std::string> results;
+  Vec<std::string> results;
 };
 
 TEST(RenameRuleTest, ApplyToVariant) {
-  const std::vector<Row> rows = {
+  const Vec<Row> rows = {
       {"Outcome",
        {"Outcome", "outcome", "OUTCOME", "Outcome", "outcome", "outcome", "OUTCOME", "outcome",
         "OUTCOME"}},
@@ -75,7 +76,7 @@ TEST(RenameRuleTest, ApplyToVariant) {
 }
 
 TEST(RenameRuleTest, ApplyToField) {
-  const std::vector<Row> rows = {
+  const Vec<Row> rows = {
       {"outcome",
        {"outcome", "outcome", "OUTCOME", "Outcome", "outcome", "outcome", "OUTCOME", "outcome",
         "OUTCOME"}},
@@ -173,7 +174,7 @@ TEST(RenameRuleTest, UppercaseProperty) {
     char32_t c;
     bool upper;
   };
-  for (const Case& test : std::vector<Case>{
+  for (const Case& test : Vec<Case>{
            {U'A', true},  {U'Z', true},    {U'a', false},    {U'@', false},     {U'[', false},
            {U'1', false}, {0, false},      {U'É', true},     {U'é', false},     {U'ß', false},
            {U'ẞ', true},  {U'Σ', true},    {U'σ', false},    {U'Ⓐ', true},      {U'ⓐ', false},

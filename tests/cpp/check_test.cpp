@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
+#include "platform/vec.h"
 #include "tests/cpp/item_test_util.h"
 #include "tests/cpp/model_test_util.h"
 
@@ -21,14 +21,14 @@ using model_testing::run_road;
 
 // Cases whose messages are spanned by the whole item: "@item" stands for the
 // source itself.
-std::vector<MessageCase> at_item(std::vector<MessageCase> cases) {
+Vec<MessageCase> at_item(Vec<MessageCase> cases) {
   for (MessageCase& c : cases)
     for (auto& want : c.messages)
       if (want.at.needle == "@item") want.at.needle = c.source;
   return cases;
 }
 
-void both_derives(const std::vector<MessageCase>& cases) {
+void both_derives(const Vec<MessageCase>& cases) {
   expect_road_messages(Derive::Serialize, cases);
   expect_road_messages(Derive::Deserialize, cases);
 }
@@ -326,7 +326,7 @@ TEST(CheckTest, TransparentMarksOneField) {
     Derive derive;
     std::string model;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"#[korvo(transparent)] struct W { a: u8, #[korvo(default)] b: u16 }", Derive::Deserialize,
        "W W/W [] Struct; a a/a [a] transparent; b b/b [b] default"},
       {"#[korvo(transparent)] struct W { a: u8, #[korvo(default)] b: u16 }", Derive::Serialize,

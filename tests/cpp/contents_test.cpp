@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "tests/cpp/item_test_util.h"
 
 namespace korvo {
@@ -43,7 +43,7 @@ template <class R>
 // `printed` is the tokens' text: blanks between trees except after a joint
 // punct, so it also shows the spacing the lexer gave.
 template <class T>
-void check_accepted(const std::vector<std::pair<const char*, const char*>>& cases) {
+void check_accepted(const Vec<std::pair<const char*, const char*>>& cases) {
   for (const auto& [src, printed] : cases) {
     Lit l(src);
     Result<T> r = parse_contents<T>(l.lit);
@@ -58,7 +58,7 @@ void check_accepted(const std::vector<std::pair<const char*, const char*>>& case
 }
 
 template <class T>
-void check_rejected(const std::vector<std::pair<const char*, const char*>>& cases) {
+void check_rejected(const Vec<std::pair<const char*, const char*>>& cases) {
   for (const auto& [src, message] : cases) {
     Lit l(src);
     Result<T> r = parse_contents<T>(l.lit);
@@ -167,7 +167,7 @@ TEST(Contents, WherePredicates) {
   };
   for (const Case& c : cases) {
     Lit l(c.src);
-    Result<std::vector<PredicateSyntax>> r = parse_contents_with(l.lit, parse_where_predicates);
+    Result<Vec<PredicateSyntax>> r = parse_contents_with(l.lit, parse_where_predicates);
     if (c.count < 0) {
       EXPECT_TRUE(fails_at_literal(r, l.span())) << c.src;
       continue;
@@ -179,9 +179,9 @@ TEST(Contents, WherePredicates) {
 }
 
 // The lifetime loop as the `borrow` reader runs it.
-Result<std::vector<std::string>> lifetimes_of(const StringLiteralSyntax& lit) {
-  return parse_contents_with(lit, [](ParseCursor& c) -> Result<std::vector<std::string>> {
-    std::vector<std::string> seen;
+Result<Vec<std::string>> lifetimes_of(const StringLiteralSyntax& lit) {
+  return parse_contents_with(lit, [](ParseCursor& c) -> Result<Vec<std::string>> {
+    Vec<std::string> seen;
     if (auto err =
             parse_lifetime_sum(c, [&](LifetimeSyntax lt) { seen.push_back(lt.to_string()); }))
       return std::move(*err);
@@ -192,7 +192,7 @@ Result<std::vector<std::string>> lifetimes_of(const StringLiteralSyntax& lit) {
 TEST(Contents, Lifetimes) {
   struct Case {
     const char* src;
-    std::vector<std::string> lifetimes;
+    Vec<std::string> lifetimes;
     bool ok;
   };
   const Case cases[] = {
@@ -211,7 +211,7 @@ TEST(Contents, Lifetimes) {
   };
   for (const Case& c : cases) {
     Lit l(c.src);
-    Result<std::vector<std::string>> r = lifetimes_of(l.lit);
+    Result<Vec<std::string>> r = lifetimes_of(l.lit);
     if (!c.ok) {
       EXPECT_TRUE(fails_at_literal(r, l.span())) << c.src;
       continue;
@@ -222,7 +222,7 @@ TEST(Contents, Lifetimes) {
 
   // A lifetime read before the failure was handed over already.
   Lit l(R"("'a 'b")");
-  std::vector<std::string> seen;
+  Vec<std::string> seen;
   Result<int> r = parse_contents_with(l.lit, [&](ParseCursor& c) -> Result<int> {
     if (auto err =
             parse_lifetime_sum(c, [&](LifetimeSyntax lt) { seen.push_back(lt.to_string()); }))
@@ -230,7 +230,7 @@ TEST(Contents, Lifetimes) {
     return 0;
   });
   EXPECT_FALSE(r);
-  EXPECT_EQ(seen, std::vector<std::string>{"'a"});
+  EXPECT_EQ(seen, Vec<std::string>{"'a"});
 }
 
 // A suffix fails every successful parse, naming the suffix; a failing parse
@@ -243,12 +243,12 @@ TEST(Contents, Suffix) {
   EXPECT_TRUE(at_literal(t.error(), ty.span()));
 
   Lit pred(R"("T: Clone"_suffix)");
-  Result<std::vector<PredicateSyntax>> p = parse_contents_with(pred.lit, parse_where_predicates);
+  Result<Vec<PredicateSyntax>> p = parse_contents_with(pred.lit, parse_where_predicates);
   ASSERT_FALSE(p);
   EXPECT_EQ(p.error().text(), "unexpected suffix `_suffix` on string literal");
 
   Lit empty(R"(""y)");
-  Result<std::vector<std::string>> e = lifetimes_of(empty.lit);
+  Result<Vec<std::string>> e = lifetimes_of(empty.lit);
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().text(), "unexpected suffix `y` on string literal");
 
@@ -286,7 +286,7 @@ TEST(Contents, HostileText) {
     Result<TypeSyntax> t = parse_contents<TypeSyntax>(l.lit);
     EXPECT_TRUE(fails_at_literal(t, l.span()))
         << src << " parsed as " << (t ? tokens_of(*t).to_string() : "");
-    Result<std::vector<PredicateSyntax>> p = parse_contents_with(l.lit, parse_where_predicates);
+    Result<Vec<PredicateSyntax>> p = parse_contents_with(l.lit, parse_where_predicates);
     EXPECT_TRUE(fails_at_literal(p, l.span())) << src;
   }
 

@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/vec.h"
 
 namespace korvo::internals {
 namespace {
@@ -18,7 +19,7 @@ TokenStream ident_at(std::string_view text, uint32_t span) {
 
 // An element that prints through its own `emit_tokens`, as syntax nodes do.
 struct Node {
-  std::vector<uint32_t> spans;
+  Vec<uint32_t> spans;
 };
 void emit_tokens(TokenStream& out, const Node& node) {
   for (uint32_t id : node.spans) out.push(TokenTree::ident("x", Span{id}));
@@ -35,7 +36,7 @@ struct Expected {
   uint32_t end;
 };
 
-void expect_messages(const SpannedError& error, const std::vector<Expected>& expected) {
+void expect_messages(const SpannedError& error, const Vec<Expected>& expected) {
   ASSERT_EQ(error.messages().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);

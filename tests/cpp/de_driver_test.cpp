@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/lexer.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/lib.h"
 #include "tests/cpp/gen_test_util.h"
@@ -143,7 +143,7 @@ TEST(DeDriver, BodyDispatchOrder) {
     const char* source;
     std::string body;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       // from wins over an identifier enum's own body.
       {"#[korvo(field_identifier, from = \"u8\")] enum F { A, B }", kFromU8},
       {"#[korvo(variant_identifier, try_from = \"u8\")] enum F { A, B }",
@@ -177,7 +177,7 @@ TEST(DeDriver, TransparentFieldValues) {
                            "_korvo::__private229::Default::default(), d: g() })"));
     // The default path's call stands at the path; the deserialize path as
     // written keeps its own span.
-    std::vector<TokenTree> all = gen_testing::flatten(body.tokens);
+    Vec<TokenTree> all = gen_testing::flatten(body.tokens);
     size_t f_at = 0;
     size_t g_at = 0;
     for (size_t i = 0; i < all.size(); ++i) {
@@ -211,10 +211,10 @@ TEST(DeDriver, TransparentPathStandsAtTheField) {
 
 struct MessageCase {
   const char* source;
-  std::vector<Want> messages;
+  Vec<Want> messages;
 };
 
-void expect_expansion_messages(const std::vector<MessageCase>& cases) {
+void expect_expansion_messages(const Vec<MessageCase>& cases) {
   for (const MessageCase& c : cases) {
     auto parsed = internals::attr_testing::parse_source(c.source);
     ASSERT_TRUE(parsed);

@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
 #include "src/de/enum_adjacently.h"
@@ -68,7 +68,7 @@ struct Case {
   std::string body;
 };
 
-void expect_untagged_bodies(const std::vector<Case>& cases) {
+void expect_untagged_bodies(const Vec<Case>& cases) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
@@ -105,7 +105,7 @@ TEST(DeEnumUntagged, Bodies) {
 }
 
 TEST(DeEnumUntagged, VariantReaders) {
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"enum E { A }", unit_match("A", "E::A")},
       // A newtype variant with a skipped field is matched like a unit
       // variant and filled from the field's missing-value expression.
@@ -190,17 +190,17 @@ TEST(DeEnumUntagged, Spans) {
         ASSERT_EQ(newtype.tokens.size(), 11u);
         const TokenStream& args = newtype.tokens[10].stream();
         ASSERT_EQ(args.size(), 20u) << gen_testing::show(args);
-        std::vector<std::string> read;
+        Vec<std::string> read;
         for (size_t i = 0; i < 15; ++i) read.push_back(p->text_at(args[i].span()));
-        const std::vector<std::string> want = {"#", "Vec", "<", "u8", ">", "#", "#", "#",
-                                               "#", "#",   "#", "#",  "#", "#", ""};
+        const Vec<std::string> want = {"#", "Vec", "<", "u8", ">", "#", "#", "#",
+                                       "#", "#",   "#", "#",  "#", "#", ""};
         EXPECT_EQ(read, want) << gen_testing::show(args);
         EXPECT_EQ(p->text_at(args[19].span()), "Abc");
 
         // The user's path keeps the span of its string literal; the unit
         // visitor's texts are at the call site.
         const Fragment with = de::enum_untagged::deserialize_variant(params, v[1], cont.attrs);
-        const std::vector<TokenTree> all = flatten(with.tokens);
+        const Vec<TokenTree> all = flatten(with.tokens);
         size_t paths = 0;
         for (const TokenTree& t : all) {
           if (t.is_ident() && (t.text() == "my" || t.text() == "f")) {
@@ -540,8 +540,8 @@ TEST(DeEnumAdjacent, MissingFieldCallStandsAtTheVariant) {
   with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
                        std::span<const Variant> variants) {
     const Fragment body = de::enum_adjacently::deserialize(params, variants, cont.attrs, "t", "c");
-    const std::vector<TokenTree> all = flatten(body.tokens);
-    std::vector<std::string> at;
+    const Vec<TokenTree> all = flatten(body.tokens);
+    Vec<std::string> at;
     for (size_t i = 0; i + 1 < all.size(); ++i) {
       if (!all[i].is_ident() || all[i].text() != "missing_field") continue;
       // `_korvo :: __private229 :: de :: missing_field` before the call.
@@ -555,8 +555,8 @@ TEST(DeEnumAdjacent, MissingFieldCallStandsAtTheVariant) {
     }
     // B's call stands at its attribute's `#`, C's at its identifier; the
     // segment `__private229` stays at the call site.
-    EXPECT_EQ(at, (std::vector<std::string>{"[#][#][#][][#][#][#][#][#][#]",
-                                            "[C][C][C][][C][C][C][C][C][C]"}))
+    EXPECT_EQ(at,
+              (Vec<std::string>{"[#][#][#][][#][#][#][#][#][#]", "[C][C][C][][C][C][C][C][C][C]"}))
         << body.tokens.to_string();
   });
 }

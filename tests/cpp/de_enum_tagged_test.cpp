@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
 #include "src/de/enum_externally.h"
@@ -38,10 +38,15 @@ using internals::Variant;
 // the tokens of that element of `holes`, at any depth. The pieces other
 // modules generate are spliced in this way, so the tests pin down how this
 // module puts them together without restating their contents.
-void splice_into(TokenStream& out, const TokenStream& in, const std::vector<TokenStream>& holes) {
+void splice_into(TokenStream& out, const TokenStream& in, const Vec<TokenStream>& holes) {
   for (const TokenTree& t : in) {
     if (t.is_ident() && t.text().starts_with("__HOLE")) {
-      out.append(holes.at(std::stoul(t.text().substr(6))));
+      const size_t hole = std::stoul(t.text().substr(6));
+      if (hole < holes.size()) {
+        out.append(holes[hole]);
+      } else {
+        ADD_FAILURE() << "no hole " << hole;
+      }
     } else if (t.is_group()) {
       TokenStream inner;
       splice_into(inner, t.stream(), holes);
@@ -53,7 +58,7 @@ void splice_into(TokenStream& out, const TokenStream& in, const std::vector<Toke
 }
 
 ::testing::AssertionResult SameSpliced(const TokenStream& actual, std::string_view expected,
-                                       const std::vector<TokenStream>& holes = {}) {
+                                       const Vec<TokenStream>& holes = {}) {
   TokenStream want;
   splice_into(want, lex_call_site(expected), holes);
   if (same_trees(actual, want)) return ::testing::AssertionSuccess();
@@ -168,7 +173,7 @@ TEST(DeEnumExternally, NamesSkipsAndEmptyEnums) {
     std::string source;
     std::string body;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       // Skipped variants get no arm; the others keep their positions.
       {"enum E { A, #[korvo(skip_deserializing)] B(u8), C }",
        external_body(external_match("_korvo::__private229::Ok((__Field::__field0, __variant)) => { "
@@ -210,7 +215,7 @@ TEST(DeEnumExternally, GenericsAndTheDeLifetime) {
     std::string where_clause;
     std::string de_lifetime;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"enum E<'a, T> { A(&'a str), B(T) }", "<'de: 'a, 'a, T>", "<'de, 'a, T>", "<'a, T>",
        "where T: _korvo::Deserialize<'de>", "'de"},
       {"enum E { A(&'static str) }", "", "", "", "", "'static"},
@@ -221,7 +226,7 @@ TEST(DeEnumExternally, GenericsAndTheDeLifetime) {
     with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
                          std::span<const Variant> variants) {
       const Fragment body = de::enum_externally::deserialize(params, variants, cont.attrs);
-      std::vector<TokenStream> holes = {variant_id(variants)};
+      Vec<TokenStream> holes = {variant_id(variants)};
       std::string arms;
       for (size_t i = 0; i < variants.size(); ++i) {
         holes.push_back(de::enum_externally::deserialize_externally_tagged_variant(
@@ -269,7 +274,7 @@ TEST(DeEnumExternally, VariantReaders) {
     std::string body;
     bool is_block;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"enum E { A }", "A",
        "_korvo::de::VariantAccess::unit_variant(__variant)?; _korvo::__private229::Ok(E::A)", true},
       {"enum E { B(Vec<u8>) }", "B",
@@ -324,7 +329,7 @@ TEST(DeEnumExternally, VariantReaders) {
     with_de_enum(*p, [&](const Container& cont, const de::Parameters& params,
                          std::span<const Variant> variants) {
       const Variant& v = variant_named(variants, c.variant);
-      std::vector<TokenStream> holes;
+      Vec<TokenStream> holes;
       if (v.style == internals::Style::Tuple) {
         holes.push_back(de::tuple::deserialize(params, v.fields, cont.attrs,
                                                de::TupleContext::externally_tagged_variant(v.ident))
@@ -354,7 +359,7 @@ TEST(DeEnumExternally, Spans) {
     TokenStream own;
     const size_t skip = variant_id(variants).size();
     for (size_t i = skip; i < body.tokens.size(); ++i) own.push(body.tokens[i]);
-    const std::vector<TokenTree> trees = flatten(own);
+    const Vec<TokenTree> trees = flatten(own);
     bool seen_read = false;
     bool seen_container_name = false;
     int seen_idents = 0;
@@ -449,7 +454,7 @@ TEST(DeEnumInternally, SkipsExpectingAndEmptyEnums) {
     std::string source;
     std::string body;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"#[korvo(tag = \"type\")] enum E { #[korvo(skip_deserializing)] A, B }",
        internal_body("__Field::__field1 => { " + unit_read("B", "E::B") + " }", "\"B\"")},
       {"#[korvo(tag = \"type\")] enum E { #[korvo(skip_deserializing)] A }", internal_body("", "")},
@@ -478,7 +483,7 @@ TEST(DeEnumInternally, VariantReaders) {
     std::string body;
     bool is_block;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       // The user's function reads the buffered content; its tuple is mapped
       // into the variant.
       {"#[korvo(tag = \"t\")] enum E { #[korvo(deserialize_with = \"f\")] A }", "A",

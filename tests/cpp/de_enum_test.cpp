@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/enum_.h"
 #include "src/de/enum_adjacently.h"
@@ -108,11 +108,11 @@ TEST(DeEnumVariantIdentifier, NamesInSetOrderAtTheirSpans) {
     EXPECT_TRUE(SameTokens(
         variants_const,
         "#[doc(hidden)] const VARIANTS: &'static [&'static str] = &[\"a\", \"b\", \"Y\"];"));
-    std::vector<std::string> spans;
+    Vec<std::string> spans;
     for (const TokenTree& t : flatten(variants_const)) {
       if (t.is_literal()) spans.push_back(p->text_at(t.span()));
     }
-    EXPECT_EQ(spans, (std::vector<std::string>{"\"a\"", "\"b\"", "Y"}));
+    EXPECT_EQ(spans, (Vec<std::string>{"\"a\"", "\"b\"", "Y"}));
     std::string text = show(visitor.tokens);
     EXPECT_NE(text.find("\"variant identifier\""), std::string::npos) << text;
     EXPECT_EQ(text.find("mine"), std::string::npos) << text;
@@ -174,7 +174,7 @@ TEST(DeEnumDispatch, EachTaggingStyleGetsItsOwnBody) {
                            const internals::attr::Container&)>
         direct;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"enum E { A, B(u8) }",
        [](const de::Parameters& params, std::span<const Variant> v,
           const internals::attr::Container& attrs) {
@@ -236,7 +236,7 @@ TEST(DeEnumDispatch, TrailingUntaggedVariantsAfterTheTaggedBody) {
                            const internals::attr::Container&)>
         tagged;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       // The internally tagged head is tried first, then the two untagged.
       {"#[korvo(tag = \"t\")] enum E { A, #[korvo(untagged)] B(u8), #[korvo(untagged)] "
        "C(String) }",
@@ -272,7 +272,7 @@ TEST(DeEnumDispatch, TrailingUntaggedVariantsAfterTheTaggedBody) {
           << "\n  expected: " << show(want.tokens);
 
       // `||` must lex as one closure token pair: the first `|` is joint.
-      std::vector<TokenTree> all = flatten(got.tokens);
+      Vec<TokenTree> all = flatten(got.tokens);
       bool seen = false;
       for (size_t i = 0; i + 1 < all.size(); ++i) {
         if (all[i].is_punct('|') && all[i + 1].is_punct('|')) {

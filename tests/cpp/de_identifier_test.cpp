@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/optional.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/identifier.h"
 #include "src/fragment.h"
@@ -47,8 +47,8 @@ TokenStream method(const TokenStream& block, std::string_view name) {
 }
 
 // Every `fn` name of the block, in order.
-std::vector<std::string> method_names(const TokenStream& block) {
-  std::vector<std::string> out;
+Vec<std::string> method_names(const TokenStream& block) {
+  Vec<std::string> out;
   for (size_t i = 0; i + 1 < block.size(); ++i) {
     if (block[i].is_ident("fn")) out.push_back(block[i + 1].text());
   }
@@ -92,7 +92,7 @@ TEST(DeIdentifierGenerated, StructFieldsWithIgnoreArm) {
   // Fields a, skipped b and c: positions 0 and 1 name __field0 and __field2.
   const std::set<Name> a = names({"a"});
   const std::set<Name> c = names({"c"});
-  const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}, {de::field_i(2), &c}};
+  const Vec<FieldWithAliases> fields = {{de::field_i(0), &a}, {de::field_i(2), &c}};
   Fragment out =
       deserialize_generated(fields, false, false, lex_call_site("__ignore,"),
                             lex_call_site("_korvo::__private229::Ok(__Field::__ignore)"));
@@ -125,14 +125,14 @@ TEST(DeIdentifierGenerated, UnknownFieldsFailAgainstFields) {
   // deny_unknown_fields: no catch-all, the runtime's errors, the index count.
   const std::set<Name> a = names({"a"});
   const std::set<Name> c = names({"c"});
-  const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}, {de::field_i(2), &c}};
+  const Vec<FieldWithAliases> fields = {{de::field_i(0), &a}, {de::field_i(2), &c}};
   Fragment out = deserialize_generated(fields, false, false, nullopt, nullopt);
   EXPECT_TRUE(SameTokens(head(out.tokens, 7),
                          "#[allow(non_camel_case_types)] #[doc(hidden)] enum __Field { __field0, "
                          "__field2, }"));
   const TokenStream body = impl_body(out.tokens, "__FieldVisitor");
   EXPECT_EQ(method_names(body),
-            (std::vector<std::string>{"expecting", "visit_u64", "visit_str", "visit_bytes"}));
+            (Vec<std::string>{"expecting", "visit_u64", "visit_str", "visit_bytes"}));
   EXPECT_TRUE(SameTokens(
       method(body, "visit_u64"),
       sig("visit_u64", "u64") +
@@ -157,7 +157,7 @@ TEST(DeIdentifierGenerated, UnknownFieldsFailAgainstFields) {
 
 TEST(DeIdentifierGenerated, FlattenCapturesEveryUnknownKey) {
   const std::set<Name> a = names({"a"});
-  const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}};
+  const Vec<FieldWithAliases> fields = {{de::field_i(0), &a}};
   Fragment out = deserialize_generated(
       fields, true, false, lex_call_site("__other(_korvo::__private229::de::Content<'de>),"),
       lex_call_site("_korvo::__private229::Ok(__Field::__other(__value))"));
@@ -170,12 +170,11 @@ TEST(DeIdentifierGenerated, FlattenCapturesEveryUnknownKey) {
   EXPECT_TRUE(holds(text, "_korvo::Deserialize<'de> for __Field<'de>")) << text;
 
   const TokenStream body = impl_body(out.tokens, "__FieldVisitor");
-  EXPECT_EQ(
-      method_names(body),
-      (std::vector<std::string>{"expecting", "visit_bool", "visit_i8", "visit_i16", "visit_i32",
-                                "visit_i64", "visit_u8", "visit_u16", "visit_u32", "visit_u64",
-                                "visit_f32", "visit_f64", "visit_char", "visit_unit", "visit_str",
-                                "visit_bytes", "visit_borrowed_str", "visit_borrowed_bytes"}));
+  EXPECT_EQ(method_names(body),
+            (Vec<std::string>{"expecting", "visit_bool", "visit_i8", "visit_i16", "visit_i32",
+                              "visit_i64", "visit_u8", "visit_u16", "visit_u32", "visit_u64",
+                              "visit_f32", "visit_f64", "visit_char", "visit_unit", "visit_str",
+                              "visit_bytes", "visit_borrowed_str", "visit_borrowed_bytes"}));
   // Numbers never match positions.
   EXPECT_TRUE(SameTokens(method(body, "visit_u64"),
                          sig("visit_u64", "u64") +
@@ -216,7 +215,7 @@ TEST(DeIdentifierGenerated, FlattenCapturesEveryUnknownKey) {
 
 TEST(DeIdentifierGenerated, VariantsNeverCaptureEvenWithFlatten) {
   const std::set<Name> a = names({"A"});
-  const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}};
+  const Vec<FieldWithAliases> fields = {{de::field_i(0), &a}};
   Fragment out = deserialize_generated(fields, true, true, nullopt, nullopt);
   std::string text = show(out.tokens);
   EXPECT_TRUE(
@@ -224,7 +223,7 @@ TEST(DeIdentifierGenerated, VariantsNeverCaptureEvenWithFlatten) {
                  "#[allow(non_camel_case_types)] #[doc(hidden)] enum __Field { __field0, }"));
   const TokenStream body = impl_body(out.tokens, "__FieldVisitor");
   EXPECT_EQ(method_names(body),
-            (std::vector<std::string>{"expecting", "visit_u64", "visit_str", "visit_bytes"}));
+            (Vec<std::string>{"expecting", "visit_u64", "visit_str", "visit_bytes"}));
   EXPECT_TRUE(holds(text, "\"variant identifier\"")) << text;
   EXPECT_TRUE(holds(text, "unknown_variant(__value, VARIANTS)")) << text;
   EXPECT_TRUE(holds(text, "&\"variant index 0 <= i < 1\",")) << text;
@@ -241,8 +240,8 @@ TEST(DeIdentifierMethods, AliasesInTextOrderWithTheirSpans) {
       *p,
       [&](const Container& cont) {
         const auto& fs = cont.data.as_struct()->fields;
-        const std::vector<FieldWithAliases> fields = {{de::field_i(0), &fs[0].attrs.aliases()},
-                                                      {de::field_i(1), &fs[1].attrs.aliases()}};
+        const Vec<FieldWithAliases> fields = {{de::field_i(0), &fs[0].attrs.aliases()},
+                                              {de::field_i(1), &fs[1].attrs.aliases()}};
         Fragment out = deserialize_identifier(lex_call_site("__Field"), fields, false, nullopt,
                                               nullopt, false, nullopt);
         const std::string ok = "_korvo::__private229::Ok";
@@ -257,29 +256,29 @@ TEST(DeIdentifierMethods, AliasesInTextOrderWithTheirSpans) {
         EXPECT_TRUE(holds(show(out.tokens), "&\"field index 0 <= i < 2\","));
 
         // Names at their literal or identifier; byte strings at the call site.
-        std::vector<std::string> str_spans, byte_spans;
+        Vec<std::string> str_spans, byte_spans;
         for (const TokenTree& t : flatten(method(out.tokens, "visit_str"))) {
           if (t.is_literal() && t.text().front() == '"') str_spans.push_back(p->text_at(t.span()));
         }
         for (const TokenTree& t : flatten(method(out.tokens, "visit_bytes"))) {
           if (t.is_literal() && t.text().front() == 'b') byte_spans.push_back(p->text_at(t.span()));
         }
-        EXPECT_EQ(str_spans, (std::vector<std::string>{"\"a\"", "\"b\"", "\"c\"", "y"}));
-        EXPECT_EQ(byte_spans, (std::vector<std::string>{"", "", "", ""}));
+        EXPECT_EQ(str_spans, (Vec<std::string>{"\"a\"", "\"b\"", "\"c\"", "y"}));
+        EXPECT_EQ(byte_spans, (Vec<std::string>{"", "", "", ""}));
       },
       internals::Derive::Deserialize);
 }
 
 TEST(DeIdentifierMethods, ExpectationAndBorrowedArms) {
   const std::set<Name> a = names({"A"});
-  const std::vector<FieldWithAliases> fields = {{SyntaxToken::ident("A"), &a}};
+  const Vec<FieldWithAliases> fields = {{SyntaxToken::ident("A"), &a}};
   // An unmatched arm suppresses the lossy text of bytes; a borrowed arm adds
   // the borrowed methods, which use it in place of the owned one.
   Fragment out = deserialize_identifier(lex_call_site("E"), fields, true, lex_call_site("OWNED"),
                                         lex_call_site("BORROWED"), false, "what I expect");
   EXPECT_EQ(method_names(out.tokens),
-            (std::vector<std::string>{"expecting", "visit_u64", "visit_str", "visit_bytes",
-                                      "visit_borrowed_str", "visit_borrowed_bytes"}));
+            (Vec<std::string>{"expecting", "visit_u64", "visit_str", "visit_bytes",
+                              "visit_borrowed_str", "visit_borrowed_bytes"}));
   EXPECT_TRUE(SameTokens(method(out.tokens, "expecting"),
                          "fn expecting(&self, __formatter: &mut _korvo::__private229::Formatter) "
                          "-> _korvo::__private229::fmt::Result { "
@@ -302,7 +301,7 @@ TEST(DeIdentifierMethods, ExpectationAndBorrowedArms) {
 TEST(DeIdentifierMethods, BytesOfNamesAreEscaped) {
   // A name with a quote, a backslash and a non-ASCII character.
   const std::set<Name> a = names({"a\"b\\c\xc3\xa9"});
-  const std::vector<FieldWithAliases> fields = {{de::field_i(0), &a}};
+  const Vec<FieldWithAliases> fields = {{de::field_i(0), &a}};
   Fragment out = deserialize_identifier(lex_call_site("__Field"), fields, false, nullopt, nullopt,
                                         false, nullopt);
   const TokenStream bytes = method(out.tokens, "visit_bytes");
@@ -374,8 +373,8 @@ TEST(DeIdentifierCustom, PlainFieldIdentifier) {
 TEST(DeIdentifierCustom, LastVariantDecidesUnmatchedInput) {
   struct Case {
     const char* source;
-    std::vector<std::string> present;
-    std::vector<std::string> absent;
+    Vec<std::string> present;
+    Vec<std::string> absent;
   };
   const std::string map_other =
       "_korvo::__private229::Result::map(_korvo::Deserialize::deserialize("
@@ -384,7 +383,7 @@ TEST(DeIdentifierCustom, LastVariantDecidesUnmatchedInput) {
       "_korvo::__private229::Result::map(_korvo::Deserialize::deserialize("
       "_korvo::__private229::de::IdentifierDeserializer::from("
       "_korvo::__private229::de::Borrowed(__value))), F::Other)";
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       // `other` last: no list constant, unknown input yields that variant.
       {"#[korvo(field_identifier)] enum F { A, #[korvo(other)] Z }",
        {"type Value = F;", "_ => _korvo::__private229::Ok(F::Z),",

@@ -2,9 +2,9 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "tests/cpp/gen_test_util.h"
 
@@ -42,7 +42,7 @@ TEST(DeParameters, PrintersWithAndWithoutTheDeLifetime) {
     const char* de_ty_generics;
     const char* ty_generics;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       // Borrowed lifetimes bound 'de in the order of their text, each once.
       {"struct S<'a, 'b, T: Trait> { x: &'b str, y: &'a str, z: &'b [u8], t: T }", "'de",
        "<'de:'a+'b,'a,'b,T:Trait>", "<'de,'a,'b,T>", "<'a,'b,T>"},
@@ -123,7 +123,7 @@ TEST(DeParameters, WhereClauses) {
     const char* source;
     const char* where_clause;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"struct S<T, U = u8> { t: T, u: U }",
        "whereT:_korvo::Deserialize<'de>,U:_korvo::Deserialize<'de>"},
       // Fields that are not read by Deserialize, or bring their own bound.
@@ -168,9 +168,9 @@ TEST(DeParameters, FieldFilters) {
   with_de_params(*p, [&](const Container& cont, const de::Parameters&) {
     const auto& variants = cont.data.as_enum()->variants;
     const auto& a = variants[0];
-    const std::vector<bool> needs = {true, false, false, false, true};
+    const Vec<bool> needs = {true, false, false, false, true};
     // A skipped field without a container default reads its type's default.
-    const std::vector<bool> defaults = {false, true, false, false, true};
+    const Vec<bool> defaults = {false, true, false, false, true};
     for (size_t i = 0; i < needs.size(); ++i) {
       EXPECT_EQ(de::needs_deserialize_bound(a.fields[i].attrs, &a.attrs), needs[i]) << i;
       EXPECT_EQ(de::needs_deserialize_bound(a.fields[i].attrs, nullptr), needs[i]) << i;
@@ -193,7 +193,7 @@ struct SeqCase {
   std::string body;
 };
 
-void expect_seq(const std::vector<SeqCase>& cases) {
+void expect_seq(const Vec<SeqCase>& cases) {
   for (const SeqCase& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
@@ -319,7 +319,7 @@ TEST(DeSeq, SpansOfTheElementRead) {
       }
     }
     // The default path's call stands at the path.
-    std::vector<TokenTree> all = flatten(s);
+    Vec<TokenTree> all = flatten(s);
     size_t d_at = 0;
     for (size_t i = 0; i < all.size(); ++i) {
       if (all[i].is_ident("d")) d_at = i;
@@ -338,7 +338,7 @@ TEST(DeMissing, MapFieldValues) {
     const char* source;
     std::string expr;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"struct S { #[korvo(default)] x: u8 }", "_korvo::__private229::Default::default()"},
       {"struct S { #[korvo(default = \"m::d\")] x: u8 }", "m::d()"},
       {"#[korvo(default)] struct S { x: u8 }", "__default.x"},
@@ -395,7 +395,7 @@ TEST(DeMissing, SequenceElementValues) {
     const char* source;
     std::string tokens;
   };
-  const std::vector<Case> cases = {
+  const Vec<Case> cases = {
       {"struct S(#[korvo(default)] u8);", "_korvo::__private229::Default::default()"},
       {"struct S(#[korvo(default = \"d\")] u8);", "d()"},
       {"#[korvo(default)] struct S(u8);", "__default.0"},
@@ -436,7 +436,7 @@ TEST(DeWrapper, GenericWrapperAndTheCallSpan) {
         "}"));
     EXPECT_TRUE(SameTokens(w.wrapper_type, "__DeserializeWith<'de, 'a, T>"));
 
-    std::vector<TokenTree> all = flatten(w.wrapper);
+    Vec<TokenTree> all = flatten(w.wrapper);
     size_t f_at = 0;
     for (size_t i = 0; i < all.size(); ++i) {
       if (all[i].is_ident("f")) f_at = i;
@@ -479,7 +479,7 @@ TEST(DeVariant, UnwrapClosures) {
   ASSERT_TRUE(p);
   with_de_params(*p, [&](const Container& cont, const de::Parameters& params) {
     const auto& v = cont.data.as_enum()->variants;
-    const std::vector<std::pair<std::string, std::string>> want = {
+    const Vec<std::pair<std::string, std::string>> want = {
         {"|__wrap| E::U", "|__wrap: ()| E::U"},
         {"|__wrap| E::N(__wrap.value)", "|__wrap: (u8)| E::N(__wrap)"},
         {"|__wrap| E::T(__wrap.value.0, __wrap.value.1)",
@@ -522,7 +522,7 @@ TEST(DeVariant, EffectiveStyleAndFlatten) {
     const char* source;
     bool flatten;
   };
-  for (const Case& c : std::vector<Case>{
+  for (const Case& c : Vec<Case>{
            {"struct S { #[korvo(flatten)] m: M, b: u8 }", true},
            {"struct S { #[korvo(flatten, skip_deserializing)] m: M, b: u8 }", false},
            {"struct S { a: u8 }", false},

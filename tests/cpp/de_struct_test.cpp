@@ -2,9 +2,9 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/struct_.h"
 #include "src/fragment.h"
@@ -198,7 +198,7 @@ TEST(DeStruct, VariantContexts) {
   };
   const std::string flat = "enum E { V { a: u8, #[korvo(flatten)] r: M } }";
   const std::string plain = "enum E { V { a: u8 } }";
-  for (const Case& c : std::vector<Case>{
+  for (const Case& c : Vec<Case>{
            {plain.c_str(), de::StructContext::Kind::ExternallyTaggedVariant, true, false,
             "struct variant E::V", "_korvo::de::VariantAccess::struct_variant(__variant, FIELDS, "},
            {flat.c_str(), de::StructContext::Kind::ExternallyTaggedVariant, false, true,
@@ -260,7 +260,7 @@ TEST(DeStruct, EverythingSkipped) {
     std::string field_enum, key_loop;
   };
   const std::string all_skipped = "{ #[korvo(skip_deserializing)] a: u8 }";
-  for (const Case& c : std::vector<Case>{
+  for (const Case& c : Vec<Case>{
            // The whole map is still read, every entry discarded.
            {"struct Z { #[korvo(skip_deserializing)] a: u8 }",
             "#[allow(non_camel_case_types)] #[doc(hidden)] enum __Field { __ignore, }",
@@ -365,7 +365,7 @@ TEST(DeStructMap, ContainerDefaultAndDeserializeWith) {
                 slot_read(1, "__default.b,") +
                 "_korvo::__private229::Ok(D { a: __field0, b: __field1 })"));
         // The default statement stands at the path in the attribute.
-        std::vector<TokenTree> all = gen_testing::flatten(map.tokens);
+        Vec<TokenTree> all = gen_testing::flatten(map.tokens);
         size_t i = 0;
         while (i < all.size() && !all[i].is_ident("__default")) ++i;
         ASSERT_GT(i, 0u);
@@ -454,7 +454,7 @@ TEST(DeStructMap, ValueReadIsSpannedAtTheField) {
                  [](const Parsed& p, const Container& cont, const de::Parameters& params) {
                    Fragment map = de::struct_::deserialize_map(
                        quote<"S">(), params, struct_fields(cont), cont.attrs, false);
-                   std::vector<TokenTree> all = gen_testing::flatten(map.tokens);
+                   Vec<TokenTree> all = gen_testing::flatten(map.tokens);
                    size_t i = 0;
                    while (i < all.size() && !all[i].is_ident("next_value")) ++i;
                    // `_korvo::de::MapAccess::next_value::<u8>(&mut __map)?`
@@ -477,7 +477,7 @@ TEST(DeStructMap, FieldIdentifierCatchAll) {
     bool has_flatten;
     std::string field_enum;
   };
-  for (const Case& c : std::vector<Case>{
+  for (const Case& c : Vec<Case>{
            {"struct S { a: u8 }", false,
             "#[allow(non_camel_case_types)] #[doc(hidden)] enum __Field { __field0, __ignore, }"},
            {"#[korvo(deny_unknown_fields)] struct S { a: u8 }", false,
@@ -488,8 +488,7 @@ TEST(DeStructMap, FieldIdentifierCatchAll) {
        }) {
     with_de_params(c.source, [&](const Parsed&, const Container& cont, const de::Parameters&) {
       const Field& a = struct_fields(cont)[0];
-      std::vector<de::identifier::FieldWithAliases> keys{
-          {SyntaxToken(de::field_i(0)), &a.attrs.aliases()}};
+      Vec<de::identifier::FieldWithAliases> keys{{SyntaxToken(de::field_i(0)), &a.attrs.aliases()}};
       fragment::Stmts items =
           de::struct_::deserialize_field_identifier(keys, cont.attrs, c.has_flatten);
       TokenStream tokens = tokens_of(items);

@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/de/tuple.h"
 #include "src/de/unit.h"
@@ -57,7 +57,7 @@ TEST(DeUnit, VisitorAcceptsOnlyUnit) {
     const char* source;
     std::string type, expecting, name;
   };
-  for (const Case& c : std::vector<Case>{
+  for (const Case& c : Vec<Case>{
            {"struct Unit;", "Unit", "unit struct Unit", "Unit"},
            // `expecting` replaces the text; the runtime hears the renamed name.
            {"#[korvo(rename = \"Other\", expecting = \"a marker\")] struct Unit;", "Unit",
@@ -168,7 +168,7 @@ TEST(DeTuple, EntryCallsByShape) {
     const char* source;
     std::string seq_param, entry;
   };
-  for (const Case& c : std::vector<Case>{
+  for (const Case& c : Vec<Case>{
            {"struct T();", "_",
             "_korvo::Deserializer::deserialize_tuple_struct(__deserializer, \"T\", 0usize, "},
            {"struct T(#[korvo(skip_deserializing)] u8, #[korvo(skip_deserializing)] u8);", "_",
@@ -202,7 +202,7 @@ TEST(DeTuple, VariantsReadTheirContentWithoutTheNewtypeMethod) {
     bool external;
     std::string expecting, entry;
   };
-  for (const Case& c : std::vector<Case>{
+  for (const Case& c : Vec<Case>{
            {"enum E { V(u8, u16) }", true, "tuple variant E::V",
             "_korvo::de::VariantAccess::tuple_variant(__variant, 2usize, "},
            {"enum E { V(u8, u16) }", false, "tuple variant E::V",
@@ -282,7 +282,7 @@ TEST(DeTuple, NewtypeReadIsSpannedAtTheField) {
                                                     const de::Parameters& params) {
     const Field& field = struct_fields(cont)[0];
     TokenStream method = de::tuple::deserialize_newtype_struct(quote<"N">(), params, field);
-    std::vector<TokenTree> all = gen_testing::flatten(method);
+    Vec<TokenTree> all = gen_testing::flatten(method);
     // `<u8 as _korvo::Deserialize>::deserialize(__e)?`
     size_t lt = 0;
     while (lt < all.size() && !all[lt].is_punct('<')) ++lt;
@@ -308,7 +308,7 @@ TEST(DeTuple, NewtypeWithFunctionIsSpannedAtThePath) {
                    const Field& field = struct_fields(cont)[0];
                    TokenStream method =
                        de::tuple::deserialize_newtype_struct(quote<"W">(), params, field);
-                   std::vector<TokenTree> all = gen_testing::flatten(method);
+                   Vec<TokenTree> all = gen_testing::flatten(method);
                    size_t i = 0;
                    while (i < all.size() && !all[i].is_ident("read_w")) ++i;
                    ASSERT_LT(i + 3, all.size());

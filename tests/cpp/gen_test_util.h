@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/de.h"
 #include "src/internals/ast.h"
 #include "src/internals/ctxt.h"
@@ -122,14 +122,14 @@ inline ::testing::AssertionResult SameTokens(const TokenStream& actual, std::str
 }
 
 // Every tree at every depth, depth first, a group before its contents.
-inline void flatten_into(const TokenStream& s, std::vector<TokenTree>& out) {
+inline void flatten_into(const TokenStream& s, Vec<TokenTree>& out) {
   for (const TokenTree& t : s) {
     out.push_back(t);
     if (t.is_group()) flatten_into(t.stream(), out);
   }
 }
-inline std::vector<TokenTree> flatten(const TokenStream& s) {
-  std::vector<TokenTree> out;
+inline Vec<TokenTree> flatten(const TokenStream& s) {
+  Vec<TokenTree> out;
   flatten_into(s, out);
   return out;
 }
@@ -186,7 +186,7 @@ void with_de_enum(const Parsed& p, F&& body) {
   });
 }
 
-inline const std::vector<internals::Field>& struct_fields(const internals::Container& cont) {
+inline const Vec<internals::Field>& struct_fields(const internals::Container& cont) {
   return cont.data.as_struct()->fields;
 }
 

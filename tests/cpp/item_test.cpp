@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "platform/lexer.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "tests/cpp/item_test_util.h"
 
 namespace korvo {
@@ -82,7 +82,7 @@ void check_items_in(const Source& s, const TokenStream& ts, const std::string& f
     }
     TokenStream rest = slice(ts, i, ts.size());
     ParseCursor c(rest);
-    std::vector<SyntaxToken> log;
+    Vec<SyntaxToken> log;
     c.set_log(&log);
     Result<ItemSyntax> item = parse_item(c);
     if (!item) {

@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/literal.h"
 #include "platform/unicode.h"
+#include "platform/vec.h"
 
 namespace korvo {
 namespace {
@@ -82,7 +82,7 @@ struct ShapeCase {
   std::string_view tokens;
 };
 
-void check_shapes(const std::vector<ShapeCase>& cases) {
+void check_shapes(const Vec<ShapeCase>& cases) {
   for (const ShapeCase& c : cases) {
     EXPECT_EQ(lex_shape(c.src), c.tokens) << "source: " << debug_str(c.src);
   }
@@ -292,7 +292,7 @@ struct ErrorCase {
   uint32_t end;
 };
 
-void check_errors(const std::vector<ErrorCase>& cases) {
+void check_errors(const Vec<ErrorCase>& cases) {
   for (const ErrorCase& c : cases) {
     SourceMap map;
     Result<TokenStream> r = lex(c.src, map);
@@ -522,7 +522,7 @@ void check_any_input(std::string_view src) {
 TEST(Lexer, RandomInputs) {
   // Fragments that meet at odd places: prefixes, quotes, escapes, comment
   // markers, multi-byte and invalid UTF-8.
-  const std::vector<std::string_view> pieces = {
+  const Vec<std::string_view> pieces = {
       "a",      "r",          "b",    "c",    "_",        "#",    "\"", "'",    "\\",  "/",
       "*",      "!",          "(",    ")",    "[",        "]",    "{",  "}",    " ",   "\n",
       "\r",     "\t",         "0",    "1",    ".",        "e",    "x",  "u",    "{",   "+",

@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/unicode.h"
+#include "platform/vec.h"
 
 namespace korvo {
 namespace {
@@ -156,7 +156,7 @@ TEST(AnalyzeLiteral, IsStringLiteral) {
 
 // The texts the core writes read back as the values they were made from.
 TEST(AnalyzeLiteral, ReadsBackWrittenLiterals) {
-  const std::vector<std::string_view> pieces = {
+  const Vec<std::string_view> pieces = {
       "a", "\"", "\\", "\n", "\r", "\r\n",   "\t",     "\0"sv,   "\x01",       "\x1f",   "\x7f",
       "'", "{",  "}",  " ",  "#",  "\u00e9", "\u0301", "\u200b", "\U0001F980", "\u2028", "\\u{41}",
   };
@@ -278,12 +278,12 @@ TEST(Unicode, Properties) {
     EXPECT_FALSE(is_printable(c)) << static_cast<uint32_t>(c);
   }
 
-  std::vector<uint32_t> white;
+  Vec<uint32_t> white;
   for (char32_t c = 0; c < 0x110000; ++c) {
     if (is_pattern_white_space(c)) white.push_back(c);
   }
-  EXPECT_EQ(white, (std::vector<uint32_t>{0x9, 0xa, 0xb, 0xc, 0xd, 0x20, 0x85, 0x200e, 0x200f,
-                                          0x2028, 0x2029}));
+  EXPECT_EQ(white,
+            (Vec<uint32_t>{0x9, 0xa, 0xb, 0xc, 0xd, 0x20, 0x85, 0x200e, 0x200f, 0x2028, 0x2029}));
 }
 
 TEST(Unicode, Utf8) {

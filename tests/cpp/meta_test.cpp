@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "tests/cpp/item_test_util.h"
 
 namespace korvo {
@@ -41,7 +41,7 @@ std::string last_segment(const MetaItemCursor& meta) {
 // - any other key: `= expression`, or a nested list walked with this same
 //   handler (keys recorded as `outer.inner`), else the look-ahead's error.
 struct Recorder {
-  std::vector<std::string> keys;
+  Vec<std::string> keys;
   std::string prefix;
 
   Optional<SpannedError> operator()(MetaItemCursor& meta) {
@@ -80,12 +80,12 @@ struct Recorder {
 
 struct WalkCase {
   const char* attr;
-  std::vector<std::string> keys;
+  Vec<std::string> keys;
   const char* message;  // null: the walk succeeds
   const char* at;       // the source text the error covers
 };
 
-void run_walk_cases(const std::vector<WalkCase>& cases) {
+void run_walk_cases(const Vec<WalkCase>& cases) {
   for (const WalkCase& c : cases) {
     Source s(c.attr);
     Optional<AttributeSyntax> attr = attribute_of(s);
@@ -156,13 +156,13 @@ TEST(MetaWalk, DollarCrateKey) {
   ParseCursor c(attr_tokens);
   Result<AttributeSyntax> attr = parse_attribute(c);
   ASSERT_TRUE(attr) << attr.error().text();
-  std::vector<std::string> keys;
+  Vec<std::string> keys;
   Optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
     keys.push_back(key_text(meta));
     return Optional<SpannedError>(meta.error_at_path("k"));
   });
   ASSERT_TRUE(err);
-  EXPECT_EQ(keys, std::vector<std::string>{"$crate::x"});
+  EXPECT_EQ(keys, Vec<std::string>{"$crate::x"});
   EXPECT_EQ(err->messages().front().start, Span{1});
   EXPECT_EQ(err->messages().front().end, Span{3});
 }
@@ -273,7 +273,7 @@ TEST(MetaWalk, ErrorAtPathBeforeAndAfterTheValue) {
   Source s("#[korvo(crate::key = \"v\")]");
   Optional<AttributeSyntax> attr = attribute_of(s);
   ASSERT_TRUE(attr);
-  std::vector<std::string> covered;
+  Vec<std::string> covered;
   Optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
     covered.push_back(s.covered(meta.error_at_path("x")));
     Result<ParseCursor*> value = meta.take_value();
@@ -284,15 +284,14 @@ TEST(MetaWalk, ErrorAtPathBeforeAndAfterTheValue) {
     return Optional<SpannedError>();
   });
   EXPECT_FALSE(err);
-  EXPECT_EQ(covered,
-            (std::vector<std::string>{"crate::key", "crate::key =", "crate::key = \"v\""}));
+  EXPECT_EQ(covered, (Vec<std::string>{"crate::key", "crate::key =", "crate::key = \"v\""}));
 }
 
 TEST(MetaWalk, ParseNextForms) {
   Source s("#[korvo(k = 'a + 'b)]");
   Optional<AttributeSyntax> attr = attribute_of(s);
   ASSERT_TRUE(attr);
-  std::vector<std::string> read;
+  Vec<std::string> read;
   Optional<SpannedError> err = parse_nested_items(*attr, [&](MetaItemCursor& meta) {
     ParseCursor& in = **meta.take_value();
     Result<LifetimeSyntax> a = parse_next<LifetimeSyntax>(in);
@@ -319,7 +318,7 @@ TEST(MetaWalk, ParseNextForms) {
     return Optional<SpannedError>();
   });
   EXPECT_FALSE(err) << err->text();
-  EXPECT_EQ(read, (std::vector<std::string>{"'a", "+", "'b"}));
+  EXPECT_EQ(read, (Vec<std::string>{"'a", "+", "'b"}));
 }
 
 // ---------------------------------------------------------------------------

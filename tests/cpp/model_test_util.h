@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/front.h"
 #include "src/internals/ast.h"
 #include "src/internals/ctxt.h"
@@ -75,11 +75,11 @@ inline Road run_from_ast(std::string_view source, Derive derive,
 
 struct MessageCase {
   std::string source;
-  std::vector<Want> messages;
+  Vec<Want> messages;
 };
 
 // Every case through the whole front end for `derive`.
-inline void expect_road_messages(Derive derive, const std::vector<MessageCase>& cases) {
+inline void expect_road_messages(Derive derive, const Vec<MessageCase>& cases) {
   for (const MessageCase& c : cases) {
     Road road = run_road(c.source, derive);
     if (!road.parsed) continue;

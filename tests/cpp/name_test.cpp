@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/internals/ctxt.h"
 
 namespace korvo::internals {
@@ -21,12 +21,12 @@ struct OneName {
   Optional<Name> get() && { return std::move(value); }
 };
 struct ManyNames {
-  std::vector<Name> values;
-  std::vector<Name> get() && { return std::move(values); }
+  Vec<Name> values;
+  Vec<Name> get() && { return std::move(values); }
 };
 
-std::vector<std::pair<std::string, uint32_t>> listed(const std::set<Name>& names) {
-  std::vector<std::pair<std::string, uint32_t>> out;
+Vec<std::pair<std::string, uint32_t>> listed(const std::set<Name>& names) {
+  Vec<std::pair<std::string, uint32_t>> out;
   for (const Name& n : names) out.emplace_back(n.value, n.span.id);
   return out;
 }
@@ -46,10 +46,10 @@ TEST(NameTest, PrintsAsStringLiteralAtItsSpan) {
     std::string value;
     std::string literal;
   };
-  for (const Case& c : std::vector<Case>{{"match", "\"match\""},
-                                         {"", "\"\""},
-                                         {"a\"b\\c\n", "\"a\\\"b\\\\c\\n\""},
-                                         {"ärger", "\"ärger\""}}) {
+  for (const Case& c : Vec<Case>{{"match", "\"match\""},
+                                 {"", "\"\""},
+                                 {"a\"b\\c\n", "\"a\\\"b\\\\c\\n\""},
+                                 {"ärger", "\"ärger\""}}) {
     TokenStream out;
     emit_tokens(out, Name{c.value, Span{4}});
     ASSERT_EQ(out.size(), 1u);
@@ -98,10 +98,10 @@ TEST(NameTest, StringLiteralGivesItsValue) {
     std::string literal;
     std::string value;
   };
-  for (const Case& c : std::vector<Case>{{"\"b\"", "b"},
-                                         {"\"a\\\"b\\n\\u{e9}\"", "a\"b\né"},
-                                         {"r#\"x\\n\"#", "x\\n"},
-                                         {"\"s\"suffix", "s"}}) {
+  for (const Case& c : Vec<Case>{{"\"b\"", "b"},
+                                 {"\"a\\\"b\\n\\u{e9}\"", "a\"b\né"},
+                                 {"r#\"x\\n\"#", "x\\n"},
+                                 {"\"s\"suffix", "s"}}) {
     Name name = Name::from(StringLiteralSyntax{SyntaxToken::literal(c.literal, Span{5})});
     EXPECT_EQ(name.value, c.value) << c.literal;
     EXPECT_EQ(name.span.id, 5u);
@@ -133,10 +133,10 @@ TEST(MultiNameTest, SourceNameStandsInForBothSides) {
   EXPECT_EQ(name.serialize_name().span.id, 3u);
   EXPECT_EQ(name.deserialize_name().span.id, 3u);
   EXPECT_EQ(listed(name.deserialize_aliases()),
-            (std::vector<std::pair<std::string, uint32_t>>{{"FIELD", 3}}));
+            (Vec<std::pair<std::string, uint32_t>>{{"FIELD", 3}}));
   name.insert_alias(Name{"FIELD", Span{8}});
   EXPECT_EQ(listed(name.deserialize_aliases()),
-            (std::vector<std::pair<std::string, uint32_t>>{{"FIELD", 3}}));
+            (Vec<std::pair<std::string, uint32_t>>{{"FIELD", 3}}));
 }
 
 TEST(MultiNameTest, GivenNamesKeepTheirSpans) {
@@ -153,21 +153,20 @@ TEST(MultiNameTest, GivenNamesKeepTheirSpans) {
   EXPECT_TRUE(both.deserialize_given());
   EXPECT_EQ(both.deserialize_name().value, "in");
   EXPECT_EQ(both.deserialize_name().span.id, 5u);
-  EXPECT_EQ(listed(both.deserialize_aliases()),
-            (std::vector<std::pair<std::string, uint32_t>>{{"in", 5}}));
+  EXPECT_EQ(listed(both.deserialize_aliases()), (Vec<std::pair<std::string, uint32_t>>{{"in", 5}}));
 }
 
 TEST(MultiNameTest, AliasesAreOrderedAndFirstOfATextWins) {
   MultiName twice = MultiName::from_attrs(Name{"f", Span{1}}, nullopt, nullopt,
                                           {Name{"b", Span{10}}, Name{"b", Span{11}}});
   EXPECT_EQ(listed(twice.deserialize_aliases()),
-            (std::vector<std::pair<std::string, uint32_t>>{{"b", 10}}));
+            (Vec<std::pair<std::string, uint32_t>>{{"b", 10}}));
 
   MultiName three =
       MultiName::from_attrs(Name{"f", Span{1}}, nullopt, nullopt,
                             {Name{"b", Span{10}}, Name{"B", Span{11}}, Name{"a", Span{12}}});
   EXPECT_EQ(listed(three.deserialize_aliases()),
-            (std::vector<std::pair<std::string, uint32_t>>{{"B", 11}, {"a", 12}, {"b", 10}}));
+            (Vec<std::pair<std::string, uint32_t>>{{"B", 11}, {"a", 12}, {"b", 10}}));
 }
 
 TEST(MultiNameTest, FromSlots) {
@@ -187,7 +186,7 @@ TEST(MultiNameTest, FromSlots) {
   EXPECT_TRUE(field.serialize_name().span.is_call_site());
   EXPECT_EQ(field.deserialize_name().value, "d");
   EXPECT_EQ(listed(field.deserialize_aliases()),
-            (std::vector<std::pair<std::string, uint32_t>>{{"c", 5}, {"d", 4}}));
+            (Vec<std::pair<std::string, uint32_t>>{{"c", 5}, {"d", 4}}));
 }
 
 }  // namespace

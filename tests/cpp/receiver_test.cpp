@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 #include <variant>
-#include <vector>
 
+#include "platform/vec.h"
 #include "tests/cpp/gen_test_util.h"
 
 namespace korvo {
@@ -17,8 +17,8 @@ using gen_testing::lex_call_site;
 using gen_testing::SameTokens;
 using internals::receiver::replace_receiver;
 
-std::vector<FieldSyntax*> all_fields(ItemSyntax& item) {
-  std::vector<FieldSyntax*> out;
+Vec<FieldSyntax*> all_fields(ItemSyntax& item) {
+  Vec<FieldSyntax*> out;
   if (auto* s = get_if<ItemSyntax::Struct>(&item.data)) {
     for (FieldSyntax& f : s->fields.fields.elements) out.push_back(&f);
   } else if (auto* e = get_if<ItemSyntax::Enum>(&item.data)) {

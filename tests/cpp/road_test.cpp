@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/contents.h"
 #include "platform/internal_error.h"
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "src/front.h"
 #include "src/lib.h"
 #include "tests/cpp/model_test_util.h"
@@ -70,10 +70,10 @@ using EntryFn = TokenStream (*)(const TokenStream&);
 
 struct EntryCase {
   std::string source;
-  std::vector<Want> messages;
+  Vec<Want> messages;
 };
 
-void expect_entry(EntryFn entry, const std::vector<EntryCase>& cases) {
+void expect_entry(EntryFn entry, const Vec<EntryCase>& cases) {
   for (const EntryCase& c : cases) {
     Input in(c.source);
     TokenStream out = entry(in.tokens);

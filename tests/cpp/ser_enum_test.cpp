@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/tokens.h"
+#include "platform/vec.h"
 #include "src/ser.h"
 #include "tests/cpp/gen_test_util.h"
 
@@ -35,7 +35,7 @@ struct Case {
   std::string body;
 };
 
-void expect_bodies(const std::vector<Case>& cases) {
+void expect_bodies(const Vec<Case>& cases) {
   for (const Case& c : cases) {
     std::unique_ptr<Parsed> p = parse(c.source);
     ASSERT_TRUE(p);
@@ -506,7 +506,7 @@ TEST(SerEnum, Spans) {
       "#[korvo(tag = \"t\")] enum E { #[korvo(rename = \"w\")] W(#[doc = \"d\"] u8), "
       "#[korvo(untagged)] U(Vec<u8>) }");
   ASSERT_TRUE(p);
-  const std::vector<TokenTree> trees = flatten(body_of(*p).tokens);
+  const Vec<TokenTree> trees = flatten(body_of(*p).tokens);
   ASSERT_FALSE(trees.empty());
 
   int seen_path = 0;
@@ -555,7 +555,7 @@ TEST(SerEnum, Spans) {
 TEST(SerEnum, NameSpansInExternalForm) {
   std::unique_ptr<Parsed> p = parse("enum E { V(u8), #[korvo(rename = \"x\")] X }");
   ASSERT_TRUE(p);
-  const std::vector<TokenTree> trees = flatten(body_of(*p).tokens);
+  const Vec<TokenTree> trees = flatten(body_of(*p).tokens);
   int names = 0;
   for (const TokenTree& t : trees) {
     if (!t.is_literal()) continue;

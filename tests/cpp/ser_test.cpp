@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/template.h"
+#include "platform/vec.h"
 #include "src/fragment.h"
 #include "src/lib.h"
 #include "tests/cpp/gen_test_util.h"
@@ -44,7 +44,7 @@ struct BodyCase {
   std::string body;
 };
 
-void expect_bodies(const std::vector<BodyCase>& cases) {
+void expect_bodies(const Vec<BodyCase>& cases) {
   for (const BodyCase& c : cases) {
     auto p = gen_testing::parse(c.source);
     ASSERT_TRUE(p);
@@ -124,7 +124,7 @@ TEST(SerDriver, CustomCratePathAndDefaultsRemoved) {
 TEST(SerDriver, IdentifierEnumsAreRejectedAfterEveryOtherError) {
   struct Case {
     const char* source;
-    std::vector<std::string> messages;
+    Vec<std::string> messages;
   } cases[] = {
       {"#[korvo(field_identifier)] enum F { A, B }", {"field identifiers cannot be serialized"}},
       {"#[korvo(variant_identifier)] enum F { A, B }",
@@ -496,8 +496,8 @@ TEST(SerDriver, TransparentAndInto) {
 // Spans
 
 // The source text at each span `tokens` holds, in order, flattened.
-std::vector<std::string> texts(const Parsed& p, const TokenStream& tokens) {
-  std::vector<std::string> out;
+Vec<std::string> texts(const Parsed& p, const TokenStream& tokens) {
+  Vec<std::string> out;
   for (const TokenTree& t : flatten(tokens)) out.push_back(p.text_at(t.span()));
   return out;
 }
@@ -509,19 +509,19 @@ TEST(SerSpans, PerFieldCallsStandAtTheFieldsFirstToken) {
   ASSERT_TRUE(p);
   with_params(*p, [&](const Container& cont, const ser::Parameters& params) {
     const auto& fields = cont.data.as_struct()->fields;
-    std::vector<TokenStream> stmts =
+    Vec<TokenStream> stmts =
         ser::serialize_struct_visitor(fields, params, false, ser::StructTrait::SerializeMap);
     ASSERT_EQ(stmts.size(), 4u);
     // `_korvo::ser::SerializeMap::serialize_entry` at the `#`; the rest of
     // the call at the call site except the key, at its rename literal.
-    std::vector<std::string> a = texts(*p, stmts[0]);
+    Vec<std::string> a = texts(*p, stmts[0]);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(a[i], "#") << i;
     EXPECT_EQ(a[10], "");  // the parenthesis
     const TokenStream& args = stmts[0][10].stream();
     EXPECT_EQ(p->text_at(args[4].span()), "\"A\"");
     EXPECT_EQ(p->text_at(args[9].span()), "a");  // the member keeps its span
     EXPECT_EQ(p->text_at(args[8].span()), "");   // `self`
-    std::vector<std::string> b = texts(*p, stmts[1]);
+    Vec<std::string> b = texts(*p, stmts[1]);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(b[i], "pub") << i;
     EXPECT_EQ(p->text_at(stmts[1][10].stream()[4].span()), "b");
     // Inside the skip guard; the guard's own `if` is at the call site.
@@ -531,7 +531,7 @@ TEST(SerSpans, PerFieldCallsStandAtTheFieldsFirstToken) {
     EXPECT_EQ(p->text_at(guarded[0].span()), "#");
     // Flatten: `_korvo::Serialize::serialize` at the field, the
     // `__private229` segment at the call site.
-    std::vector<std::string> d = texts(*p, stmts[3]);
+    Vec<std::string> d = texts(*p, stmts[3]);
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(d[i], "#") << i;
     for (const TokenTree& t : flatten(stmts[3])) {
       if (t.is_ident("__private229")) {
@@ -549,7 +549,7 @@ TEST(SerSpans, StructAndTupleMethodPaths) {
     Fragment body = ser::serialize_body(cont, ser::Parameters(cont));
     bool seen_skip = false;
     bool seen_tag = false;
-    const std::vector<TokenTree> all = flatten(body.tokens);
+    const Vec<TokenTree> all = flatten(body.tokens);
     for (size_t i = 0; i + 1 < all.size(); ++i) {
       if (all[i].is_ident("skip_field")) {
         seen_skip = true;
@@ -572,7 +572,7 @@ TEST(SerSpans, StructAndTupleMethodPaths) {
   auto t = gen_testing::parse("struct T(u8, #[korvo(rename = \"q\")] u16);");
   ASSERT_TRUE(t);
   with_params(*t, [&](const Container& cont, const ser::Parameters& params) {
-    std::vector<TokenStream> stmts = ser::serialize_tuple_struct_visitor(
+    Vec<TokenStream> stmts = ser::serialize_tuple_struct_visitor(
         cont.data.as_struct()->fields, params, true, ser::TupleTrait::SerializeTuple);
     ASSERT_EQ(stmts.size(), 2u);
     EXPECT_TRUE(SameTokens(stmts[0],
@@ -594,7 +594,7 @@ TEST(SerSpans, NewtypeTransparentAndWrapperCall) {
     const TokenStream& args = body.tokens[7].stream();
     EXPECT_EQ(p->text_at(args[2].span()), "N");  // the container name, at the item's ident
     // Find the user's call inside the wrapper: `a::f(self.values.0, __s)`.
-    const std::vector<TokenTree> all = flatten(args);
+    const Vec<TokenTree> all = flatten(args);
     bool seen = false;
     for (size_t i = 0; i + 4 < all.size(); ++i) {
       if (!(all[i].is_ident("f") && all[i + 1].is_group(Delimiter::Parenthesis))) continue;

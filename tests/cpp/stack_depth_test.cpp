@@ -5,9 +5,9 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/lexer.h"
+#include "platform/vec.h"
 #include "src/abi.h"
 #include "src/codec.h"
 
@@ -26,7 +26,7 @@ TokenStream src(std::string_view text) {
   return t ? std::move(*t) : TokenStream{};
 }
 
-TokenStream cat(std::vector<TokenStream> parts) {
+TokenStream cat(Vec<TokenStream> parts) {
   TokenStream out;
   for (TokenStream& p : parts) out.append(std::move(p));
   return out;
@@ -93,7 +93,7 @@ struct Kind {
   const char* refusal = "nested";
 };
 
-std::vector<Kind> kinds() {
+Vec<Kind> kinds() {
   return {
       {"parens", field_type("u8", group(Delimiter::Parenthesis))},
       {"tuples", field_type("u8", group(Delimiter::Parenthesis, "", ","))},

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "platform/lexer.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "tests/cpp/syntax_roundtrip_util.h"
 
 namespace korvo {

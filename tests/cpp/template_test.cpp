@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "platform/internal_error.h"
 #include "platform/optional.h"
+#include "platform/vec.h"
 
 namespace korvo {
 namespace {
@@ -34,7 +34,7 @@ constexpr bool binds = requires {
 template <FixedString N>
 using One = td::NamedArg<N, const TokenStream, false>;
 template <FixedString N>
-using List = td::NamedArg<N, const std::vector<TokenStream>, false>;
+using List = td::NamedArg<N, const Vec<TokenStream>, false>;
 
 static_assert(lexes<"a ( b [ c ] { d } )">);
 static_assert(!lexes<"a ( b ]">);
@@ -86,7 +86,7 @@ std::string at(Span s) {
   return s.is_call_site() ? "" : "@" + std::to_string(s.id);
 }
 
-void describe_into(std::vector<std::string>& out, const TokenStream& stream) {
+void describe_into(Vec<std::string>& out, const TokenStream& stream) {
   for (const TokenTree& t : stream) {
     switch (t.kind()) {
       case TokenKind::Ident:
@@ -112,20 +112,20 @@ void describe_into(std::vector<std::string>& out, const TokenStream& stream) {
   }
 }
 
-std::vector<std::string> describe(const TokenStream& stream) {
-  std::vector<std::string> out;
+Vec<std::string> describe(const TokenStream& stream) {
+  Vec<std::string> out;
   describe_into(out, stream);
   return out;
 }
 
-using Tokens = std::vector<std::string>;
+using Tokens = Vec<std::string>;
 
 struct Case {
   TokenStream got;
   Tokens want;
 };
 
-void expect_cases(const std::vector<Case>& cases) {
+void expect_cases(const Vec<Case>& cases) {
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(describe(cases[i].got), cases[i].want) << "case " << i;
   }
@@ -137,8 +137,8 @@ TokenStream idents(std::initializer_list<const char*> names, Span span = {}) {
   return out;
 }
 
-std::vector<TokenStream> ident_list(std::initializer_list<const char*> names) {
-  std::vector<TokenStream> out;
+Vec<TokenStream> ident_list(std::initializer_list<const char*> names) {
+  Vec<TokenStream> out;
   for (const char* n : names) out.push_back(idents({n}));
   return out;
 }
@@ -222,7 +222,7 @@ TEST(TemplateInterpolation, RvaluesStayWholeWhenUsedMoreThanOnce) {
   TokenStream once = idents({"a", "b"});
   TokenStream twice = idents({"c", "d"});
   TokenStream repeated = idents({"e"});
-  std::vector<TokenStream> list = ident_list({"x", "y"});
+  Vec<TokenStream> list = ident_list({"x", "y"});
   TokenStream got = quote<"#once #twice #twice #(#list #repeated),*">(
       "once"_a = std::move(once), "twice"_a = std::move(twice), "repeated"_a = std::move(repeated),
       "list"_a = std::move(list));
@@ -242,9 +242,9 @@ TEST(TemplateInterpolation, AppendsToAnExistingStream) {
 // Repetitions
 
 TEST(TemplateRepetition, SeparatorsForZeroOneAndThreeElements) {
-  std::vector<TokenStream> none;
-  std::vector<TokenStream> one = ident_list({"a"});
-  std::vector<TokenStream> three = ident_list({"a", "b", "c"});
+  Vec<TokenStream> none;
+  Vec<TokenStream> one = ident_list({"a"});
+  Vec<TokenStream> three = ident_list({"a", "b", "c"});
   expect_cases({
       {quote<"[#(#v)*]">("v"_a = none), {"[", "]"}},
       {quote<"[#(#v)*]">("v"_a = one), {"[", "a", "]"}},
@@ -261,11 +261,11 @@ TEST(TemplateRepetition, SeparatorsForZeroOneAndThreeElements) {
 }
 
 TEST(TemplateRepetition, ListsAdvanceInLockstepAndValuesRepeat) {
-  std::vector<TokenStream> members = ident_list({"x", "y"});
-  std::vector<TokenStream> values = ident_list({"p", "q"});
-  std::vector<TokenTree> indices = {int_literal(0), int_literal(1)};
+  Vec<TokenStream> members = ident_list({"x", "y"});
+  Vec<TokenStream> values = ident_list({"p", "q"});
+  Vec<TokenTree> indices = {int_literal(0), int_literal(1)};
   TokenStream wrapper = idents({"__wrap"});
-  std::vector<TokenStream> types = ident_list({"A", "B"});
+  Vec<TokenStream> types = ident_list({"A", "B"});
   expect_cases({
       {quote<"S { #(#members: #values),* }">("members"_a = members, "values"_a = values),
        {"S", "{", "x", ":", "p", ",", "y", ":", "q", "}"}},
@@ -274,15 +274,15 @@ TEST(TemplateRepetition, ListsAdvanceInLockstepAndValuesRepeat) {
       {quote<"(#(&'__a #t, )*)">("t"_a = types),
        {"(", "&", "'j", "__a", "A", ",", "&", "'j", "__a", "B", ",", ")"}},
       {quote<"#((#t))*">("t"_a = types), {"(", "A", ")", "(", "B", ")"}},
-      {quote<"#(#t #wrapper)*">("t"_a = std::vector<TokenStream>{}, "wrapper"_a = wrapper), {}},
+      {quote<"#(#t #wrapper)*">("t"_a = Vec<TokenStream>{}, "wrapper"_a = wrapper), {}},
   });
 }
 
 TEST(TemplateRepetition, AnyIndexableListType) {
   std::array<TokenTree, 2> array = {make_ident("a"), make_ident("b")};
-  std::vector<TokenTree> trees = {make_ident("c"), make_ident("d"), make_ident("e")};
+  Vec<TokenTree> trees = {make_ident("c"), make_ident("d"), make_ident("e")};
   std::span<const TokenTree> span(trees.data() + 1, 2);
-  std::vector<Optional<TokenStream>> optionals = {idents({"f"}), nullopt, idents({"g"})};
+  Vec<Optional<TokenStream>> optionals = {idents({"f"}), nullopt, idents({"g"})};
   expect_cases({
       {quote<"#(#v),*">("v"_a = array), {"a", ",", "b"}},
       {quote<"#(#v),*">("v"_a = span), {"d", ",", "e"}},
@@ -291,8 +291,8 @@ TEST(TemplateRepetition, AnyIndexableListType) {
 }
 
 TEST(TemplateRepetition, ListsOfDifferentLengthsAreAnInternalError) {
-  std::vector<TokenStream> two = ident_list({"a", "b"});
-  std::vector<TokenStream> three = ident_list({"c", "d", "e"});
+  Vec<TokenStream> two = ident_list({"a", "b"});
+  Vec<TokenStream> three = ident_list({"c", "d", "e"});
   try {
     quote<"#(#k: #v),*">("k"_a = two, "v"_a = three);
     FAIL() << "no error";
@@ -300,15 +300,14 @@ TEST(TemplateRepetition, ListsOfDifferentLengthsAreAnInternalError) {
     EXPECT_EQ(std::string(e.what()),
               "lists of different lengths in one template repetition: `#k` has 2, `#v` has 3");
   }
-  EXPECT_THROW((quote<"#(#k #k #v)*">("k"_a = three, "v"_a = std::vector<TokenStream>{})),
-               InternalError);
+  EXPECT_THROW((quote<"#(#k #k #v)*">("k"_a = three, "v"_a = Vec<TokenStream>{})), InternalError);
 }
 
 // ---------------------------------------------------------------------------
 // Spans
 
 TEST(TemplateSpans, OwnTokensAtCallSiteOrTheGivenSpan) {
-  std::vector<TokenStream> list = {idents({"p"}), idents({"q"}, Span{2})};
+  Vec<TokenStream> list = {idents({"p"}), idents({"q"}, Span{2})};
   TokenTree c = make_ident("c", Span{3});
   TokenTree private_segment = make_ident("__private229");
   expect_cases({
