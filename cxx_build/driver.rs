@@ -28,14 +28,18 @@ const SCRIPT_FILES: &[&str] = &["build.rs", "cxx_build"];
 const OUR_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
 /// Sources that every token of a derive's output passes through: the token
 /// types, the template expander, the literals, the cursor over the input, the
-/// printer and the bridge's codec. Compiled at -O2.
+/// printer and the bridge's codec; and the two that need exceptions: the one
+/// that throws internal errors and the bridge that catches them. Compiled at
+/// -O2, with exceptions.
 pub const HOT_SOURCES: &[&str] = &[
     "platform/cursor.cpp",
+    "platform/internal_error.cpp",
     "platform/literal.cpp",
     "platform/print.cpp",
     "platform/template.cpp",
     "platform/tokens.cpp",
     "src/codec.cpp",
+    "src/lib.cpp",
 ];
 /// Sources that run once or more per field: the syntax nodes and the parsers
 /// of items, types and paths. Compiled at -O1.
@@ -52,6 +56,11 @@ pub const WARM_SOURCES: &[&str] = &[
 /// rest compiles in about a fifth less time at -Og than at -O1; a derive runs
 /// about 5% more instructions than with all of the core at -O2.
 pub const TIER_FLAGS: [&str; 3] = ["-O2", "-O1", "-Og"];
+/// Flags of the tiers after the first, which neither throw nor catch: with
+/// no cleanup code for exceptions they compile about a tenth faster, and
+/// their unwind tables still let an internal error thrown below them reach
+/// the bridge.
+pub const NO_EXCEPTION_FLAGS: &[&str] = &["-fno-exceptions", "-funwind-tables"];
 /// What a unit of estimated cost takes to compile in each tier, relative to
 /// the hot tier (measured on the chunks of the core, less their headers: the
 /// hot sources are dense in inline code, which -O2 inlines and optimises;
@@ -259,11 +268,12 @@ pub fn split_words(value: &str) -> Vec<String> {
 }
 
 /// How many chunks to split the core into for `jobs` parallel compiles: one
-/// per job, as measured best at 4 and 8 jobs; fewer leave cores idle, more
-/// repeat the shared headers' cost for little gain, and past 8 that repeated
-/// work takes cores from the rest of the user's build.
+/// per job up to 6; fewer leave cores idle. Each chunk repeats the shared
+/// headers' cost: at 8 jobs, 8 chunks took 10% more CPU time than 6 for 17%
+/// less wall time, and that repeated work takes cores from the rest of the
+/// user's build.
 pub fn chunk_count(jobs: usize) -> usize {
-    jobs.clamp(1, 8)
+    jobs.clamp(1, 6)
 }
 
 fn file_cost(path: &Path) -> u64 {
@@ -432,6 +442,9 @@ fn plan(config: &Config, chunks: &[Chunk], gcc: bool) -> Result<Vec<Compile>, St
         let mut command = config.cxx.words.clone();
         command.extend(OUR_FLAGS.iter().map(|f| f.to_string()));
         command.push(TIER_FLAGS[chunk.tier].to_string());
+        if chunk.tier > 0 {
+            command.extend(NO_EXCEPTION_FLAGS.iter().map(|f| f.to_string()));
+        }
         if gcc {
             let tuning = GCC_FLAGS.iter().chain(GCC_TIER_FLAGS[chunk.tier]);
             command.extend(tuning.map(|f| f.to_string()));

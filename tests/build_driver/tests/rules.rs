@@ -286,7 +286,7 @@ fn every_listed_source_exists() {
 
 #[test]
 fn chunks_follow_jobs_up_to_a_few() {
-    let cases = [(0, 1), (1, 1), (2, 2), (4, 4), (8, 8), (64, 8)];
+    let cases = [(0, 1), (1, 1), (2, 2), (4, 4), (6, 6), (8, 6), (64, 6)];
     for (jobs, chunks) in cases {
         assert_eq!(chunk_count(jobs), chunks, "{} jobs", jobs);
     }

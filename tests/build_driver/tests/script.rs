@@ -2,7 +2,7 @@
 //! behind a wrapper that logs each compile.
 #![cfg(unix)]
 
-use korvo_build_driver::driver::{GCC_FLAGS, GCC_TIER_FLAGS};
+use korvo_build_driver::driver::{GCC_FLAGS, GCC_TIER_FLAGS, NO_EXCEPTION_FLAGS};
 use std::fs;
 use std::os::unix::fs::PermissionsExt;
 use std::path::{Path, PathBuf};
@@ -180,24 +180,21 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
     assert_ok(&output);
     let compiles = fixture.compiles();
     assert_eq!(compiles.len(), 3, "a chunk per tier: {:?}", compiles);
-    // Each tier's chunk at its own level, GCC's own flags after it when the
-    // compiler is GCC, and the user's flags after both.
+    // Each tier's chunk at its own level, without exceptions but for the
+    // hot one, GCC's own flags after that when the compiler is GCC, and the
+    // user's flags after all.
     let gcc = is_gcc(&std::env::var("CXX").unwrap_or("c++".into()));
     for compile in &compiles {
         let chunk = chunk_of(compile);
         let tier = tier_of_chunk(&chunk);
-        let level = ["-O2", "-O1", "-Og"][tier];
-        let tuning: Vec<&str> = GCC_FLAGS
-            .iter()
-            .chain(GCC_TIER_FLAGS[tier])
-            .copied()
-            .collect();
-        let tuning = if gcc {
-            tuning.join(" ") + " "
-        } else {
-            String::new()
-        };
-        let expected = format!(" {} {}-O3 ", level, tuning);
+        let mut ours = vec![["-O2", "-O1", "-Og"][tier]];
+        if tier > 0 {
+            ours.extend(NO_EXCEPTION_FLAGS);
+        }
+        if gcc {
+            ours.extend(GCC_FLAGS.iter().chain(GCC_TIER_FLAGS[tier]));
+        }
+        let expected = format!(" {} -O3 ", ours.join(" "));
         assert!(
             compile.contains(&expected),
             "{} lacks {:?}",
@@ -205,7 +202,7 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
             expected
         );
         let rest = ["a.cpp", "b.cpp", "c.cpp"].map(|s| includes(&chunk, s));
-        assert!(rest.iter().all(|&r| r == (level == "-Og")), "{}", compile);
+        assert!(rest.iter().all(|&r| r == (tier == 2)), "{}", compile);
     }
     let stdout = text(&output.stdout);
     // Linked whole, the archive is read in its own order, so the hot chunk's
@@ -301,6 +298,48 @@ fn objects_are_rebuilt_when_their_inputs_or_command_change() {
             flags
         );
     }
+}
+
+#[test]
+fn an_error_thrown_below_a_chunk_without_exceptions_reaches_the_bridge() {
+    let fixture = Fixture::new("unwind");
+    // As in the core: the thrower and the bridge in the hot tier, and a
+    // frame between them, holding a destructor, in the rest.
+    let sources = [
+        (
+            "platform/internal_error.cpp",
+            "#include <stdexcept>\n[[noreturn]] void korvo_fail() { throw std::runtime_error(\"reached\"); }\n",
+        ),
+        (
+            "src/b.cpp",
+            "struct Held { ~Held(); };\nHeld::~Held() {}\n[[noreturn]] void korvo_fail();\nint korvo_b() { Held held; korvo_fail(); }\n",
+        ),
+        (
+            "src/lib.cpp",
+            "#include <cstdio>\n#include <exception>\nint korvo_b();\nint main() {\n  try { return korvo_b(); } catch (const std::exception& e) { std::puts(e.what()); }\n}\n",
+        ),
+    ];
+    for (path, text) in sources {
+        fs::write(fixture.root.join(path), text).unwrap();
+    }
+    assert_ok(&fixture.run(&[("CXX", &fixture.logged_cxx())]));
+    let rest = fixture
+        .compiles()
+        .into_iter()
+        .find(|c| includes(&chunk_of(c), "src/b.cpp"));
+    assert!(rest.is_some_and(|c| NO_EXCEPTION_FLAGS.iter().all(|f| c.contains(f))));
+    let cxx = std::env::var("CXX").unwrap_or("c++".into());
+    let program = fixture.root.join("program");
+    let link = Command::new(&cxx)
+        .arg(fixture.root.join("out/libkorvo_core.a"))
+        .arg("-o")
+        .arg(&program)
+        .output()
+        .unwrap();
+    assert_ok(&link);
+    let run = Command::new(&program).output().unwrap();
+    assert!(run.status.success(), "{}", text(&run.stderr));
+    assert_eq!(text(&run.stdout), "reached\n");
 }
 
 #[test]
