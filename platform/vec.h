@@ -37,10 +37,7 @@ class Vec {
   template <class It>
   requires(!std::is_integral_v<It>) Vec(It first, It last) : Vec() { append(first, last); }
   // `n` value-initialized elements.
-  explicit Vec(size_t n) : Vec() {
-    reserve(n);
-    for (size_t i = 0; i < n; ++i) emplace_back();
-  }
+  explicit Vec(size_t n) : Vec() { resize(n); }
   Vec(const Vec& o) : Vec() { append(o.begin(), o.end()); }
   Vec(Vec&& o) noexcept
       : begin_(std::exchange(o.begin_, nullptr)),
@@ -59,10 +56,7 @@ class Vec {
     const size_t common = o.size() < size() ? o.size() : size();
     for (size_t i = 0; i < common; ++i) begin_[i] = o.begin_[i];
     destroy_from(begin_ + common);
-    for (const T* p = o.begin_ + common; p != o.end_; ++p) {
-      ::new (static_cast<void*>(end_)) T(*p);
-      ++end_;
-    }
+    append(o.begin_ + common, o.end_);
     return *this;
   }
   Vec& operator=(Vec&& o) noexcept {
